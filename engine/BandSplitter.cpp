@@ -1,0 +1,173 @@
+#include "BandSplitter.h"
+
+#include <cmath>
+
+namespace
+{
+void setOneHot (float (&weights)[3], int band) noexcept
+{
+    weights[0] = band == 0 ? 1.0f : 0.0f;
+    weights[1] = band == 1 ? 1.0f : 0.0f;
+    weights[2] = band == 2 ? 1.0f : 0.0f;
+}
+
+float flushed (float v) noexcept
+{
+    return std::abs (v) < 1e-20f ? 0.0f : v;
+}
+} // namespace
+
+void BandSplitter::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    setCutoff (cutoff);
+    clearStates();
+}
+
+void BandSplitter::setCutoff (float frequency) noexcept
+{
+    float fc;
+    if (frequency < 10.0f)
+        fc = 10.0f;
+    else
+        fc = juce::jmin (frequency, static_cast<float> (0.45 * sampleRate));
+    if (! std::isfinite (fc)) // NaN slips through both comparisons
+        fc = cutoff;
+
+    cutoff = fc;
+    g = static_cast<float> (std::tan (static_cast<double> (fc) * juce::MathConstants<double>::pi / sampleRate));
+    h = 1.0f / (g * k + 1.0f + g * g);
+}
+
+void BandSplitter::clearStates() noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+        stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
+}
+
+bool BandSplitter::changeBand (int band, BandMixRefs mix, int32_t rampLength) noexcept
+{
+    band = juce::jlimit (0, 2, band);
+    if (band == mix.currentBand)
+        return false;
+
+    if (mix.weights[0] >= 1.0f && mix.rampSamplesLeft == 0)
+        clearStates();
+
+    const float length = static_cast<float> (juce::jmax (1, rampLength));
+    for (int i = 0; i < 3; ++i)
+    {
+        const float target = i == band ? 1.0f : 0.0f;
+        mix.weightSteps[i] = (target - mix.weights[i]) / length;
+    }
+    mix.rampSamplesLeft = juce::jmax (1, rampLength);
+    mix.currentBand = band;
+    return true;
+}
+
+void BandSplitter::processBandPath (float* left, float* right, const float* gains, int numSamples,
+                                    BandMixRefs mix, float targetCrossover, float glideCoef) noexcept
+{
+    // Mix coefficients of one glide interval: out = x*full + low*lowC + high*highC.
+    float fullCoef[glideInterval];
+    float lowCoef[glideInterval];
+    float highCoef[glideInterval];
+
+    for (int base = 0; base < numSamples; base += glideInterval)
+    {
+        const int len = juce::jmin (glideInterval, numSamples - base);
+
+        // Logarithmic glide toward the parameter, once every 16 samples.
+        float& smoothed = mix.smoothedCrossover;
+        if (std::abs (smoothed - targetCrossover) > 0.01f)
+        {
+            smoothed = std::exp (std::log (targetCrossover / smoothed) * glideCoef) * smoothed;
+            if (std::abs (smoothed - targetCrossover) < 0.05f || ! std::isfinite (smoothed))
+                smoothed = targetCrossover;
+            setCutoff (smoothed);
+        }
+
+        for (int i = 0; i < len; ++i)
+        {
+            if (mix.rampSamplesLeft > 0)
+            {
+                for (int w = 0; w < 3; ++w)
+                    mix.weights[w] += mix.weightSteps[w];
+                if (--mix.rampSamplesLeft == 0)
+                    setOneHot (mix.weights, mix.currentBand);
+            }
+
+            const float G = gains[base + i];
+            const float F = mix.weights[0];
+            const float Lw = mix.weights[1];
+            const float Hw = mix.weights[2];
+            fullCoef[i] = G * F;
+            lowCoef[i] = G * Lw + Hw;
+            highCoef[i] = G * Hw + Lw;
+        }
+
+        if (left != nullptr)
+            processChannel (left + base, 0, len, fullCoef, lowCoef, highCoef);
+        if (right != nullptr)
+            processChannel (right + base, 1, len, fullCoef, lowCoef, highCoef);
+    }
+
+    flushStates();
+}
+
+void BandSplitter::processChannel (float* samples, int ch, int numSamples, const float* fullCoef,
+                                   const float* lowCoef, const float* highCoef) noexcept
+{
+    const float gg = g;
+    const float hh = h;
+    const float kk = k;
+    const float kg = kk + gg;
+    float b1 = stage1BandState[ch];
+    float l1 = stage1LowState[ch];
+    float b2 = stage2BandState[ch];
+    float l2 = stage2LowState[ch];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i];
+
+        const float hp1 = (x - kg * b1 - l1) * hh;
+        const float bp1 = gg * hp1 + b1;
+        b1 = gg * hp1 + bp1;
+        const float lp1 = gg * bp1 + l1;
+        l1 = gg * bp1 + lp1;
+
+        const float hp2 = (lp1 - kg * b2 - l2) * hh;
+        const float bp2 = gg * hp2 + b2;
+        b2 = gg * hp2 + bp2;
+        const float lp2 = gg * bp2 + l2;
+        l2 = gg * bp2 + lp2;
+
+        const float low = lp2;
+        const float high = (lp1 - kk * bp1 + hp1) - lp2;
+        samples[i] = x * fullCoef[i] + low * lowCoef[i] + high * highCoef[i];
+    }
+
+    stage1BandState[ch] = b1;
+    stage1LowState[ch] = l1;
+    stage2BandState[ch] = b2;
+    stage2LowState[ch] = l2;
+}
+
+void BandSplitter::flushStates() noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (! std::isfinite (stage1BandState[ch]) || ! std::isfinite (stage1LowState[ch])
+            || ! std::isfinite (stage2BandState[ch]) || ! std::isfinite (stage2LowState[ch]))
+        {
+            stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
+            continue;
+        }
+
+        stage1BandState[ch] = flushed (stage1BandState[ch]);
+        stage1LowState[ch] = flushed (stage1LowState[ch]);
+        stage2BandState[ch] = flushed (stage2BandState[ch]);
+        stage2LowState[ch] = flushed (stage2LowState[ch]);
+    }
+}
