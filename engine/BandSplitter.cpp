@@ -4,38 +4,35 @@
 
 namespace
 {
-void setOneHot (float (&weights)[3], int band) noexcept
+void setOneHot(float (&weights)[3], int band) noexcept
 {
     weights[0] = band == 0 ? 1.0f : 0.0f;
     weights[1] = band == 1 ? 1.0f : 0.0f;
     weights[2] = band == 2 ? 1.0f : 0.0f;
 }
 
-float flushed (float v) noexcept
-{
-    return std::abs (v) < 1e-20f ? 0.0f : v;
-}
+float flushed(float v) noexcept { return std::abs(v) < 1e-20f ? 0.0f : v; }
 } // namespace
 
-void BandSplitter::prepare (double newSampleRate)
+void BandSplitter::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
-    setCutoff (cutoff);
+    setCutoff(cutoff);
     clearStates();
 }
 
-void BandSplitter::setCutoff (float frequency) noexcept
+void BandSplitter::setCutoff(float frequency) noexcept
 {
     float fc;
     if (frequency < 10.0f)
         fc = 10.0f;
     else
-        fc = juce::jmin (frequency, static_cast<float> (0.45 * sampleRate));
-    if (! std::isfinite (fc)) // NaN slips through both comparisons
+        fc = juce::jmin(frequency, static_cast<float>(0.45 * sampleRate));
+    if (!std::isfinite(fc)) // NaN slips through both comparisons
         fc = cutoff;
 
     cutoff = fc;
-    g = static_cast<float> (std::tan (static_cast<double> (fc) * juce::MathConstants<double>::pi / sampleRate));
+    g = static_cast<float>(std::tan(static_cast<double>(fc) * juce::MathConstants<double>::pi / sampleRate));
     h = 1.0f / (g * k + 1.0f + g * g);
 }
 
@@ -45,28 +42,28 @@ void BandSplitter::clearStates() noexcept
         stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
 }
 
-bool BandSplitter::changeBand (int band, BandMixRefs mix, int32_t rampLength) noexcept
+bool BandSplitter::changeBand(int band, BandMixRefs mix, int32_t rampLength) noexcept
 {
-    band = juce::jlimit (0, 2, band);
+    band = juce::jlimit(0, 2, band);
     if (band == mix.currentBand)
         return false;
 
     if (mix.weights[0] >= 1.0f && mix.rampSamplesLeft == 0)
         clearStates();
 
-    const float length = static_cast<float> (juce::jmax (1, rampLength));
+    const float length = static_cast<float>(juce::jmax(1, rampLength));
     for (int i = 0; i < 3; ++i)
     {
         const float target = i == band ? 1.0f : 0.0f;
         mix.weightSteps[i] = (target - mix.weights[i]) / length;
     }
-    mix.rampSamplesLeft = juce::jmax (1, rampLength);
+    mix.rampSamplesLeft = juce::jmax(1, rampLength);
     mix.currentBand = band;
     return true;
 }
 
-void BandSplitter::processBandPath (float* left, float* right, const float* gains, int numSamples,
-                                    BandMixRefs mix, float targetCrossover, float glideCoef) noexcept
+void BandSplitter::processBandPath(float* left, float* right, const float* gains, int numSamples, BandMixRefs mix,
+                                   float targetCrossover, float glideCoef) noexcept
 {
     // Mix coefficients of one glide interval: out = x*full + low*lowC + high*highC.
     float fullCoef[glideInterval];
@@ -75,16 +72,16 @@ void BandSplitter::processBandPath (float* left, float* right, const float* gain
 
     for (int base = 0; base < numSamples; base += glideInterval)
     {
-        const int len = juce::jmin (glideInterval, numSamples - base);
+        const int len = juce::jmin(glideInterval, numSamples - base);
 
         // Logarithmic glide toward the parameter, once every 16 samples.
         float& smoothed = mix.smoothedCrossover;
-        if (std::abs (smoothed - targetCrossover) > 0.01f)
+        if (std::abs(smoothed - targetCrossover) > 0.01f)
         {
-            smoothed = std::exp (std::log (targetCrossover / smoothed) * glideCoef) * smoothed;
-            if (std::abs (smoothed - targetCrossover) < 0.05f || ! std::isfinite (smoothed))
+            smoothed = std::exp(std::log(targetCrossover / smoothed) * glideCoef) * smoothed;
+            if (std::abs(smoothed - targetCrossover) < 0.05f || !std::isfinite(smoothed))
                 smoothed = targetCrossover;
-            setCutoff (smoothed);
+            setCutoff(smoothed);
         }
 
         for (int i = 0; i < len; ++i)
@@ -94,7 +91,7 @@ void BandSplitter::processBandPath (float* left, float* right, const float* gain
                 for (int w = 0; w < 3; ++w)
                     mix.weights[w] += mix.weightSteps[w];
                 if (--mix.rampSamplesLeft == 0)
-                    setOneHot (mix.weights, mix.currentBand);
+                    setOneHot(mix.weights, mix.currentBand);
             }
 
             const float G = gains[base + i];
@@ -107,16 +104,16 @@ void BandSplitter::processBandPath (float* left, float* right, const float* gain
         }
 
         if (left != nullptr)
-            processChannel (left + base, 0, len, fullCoef, lowCoef, highCoef);
+            processChannel(left + base, 0, len, fullCoef, lowCoef, highCoef);
         if (right != nullptr)
-            processChannel (right + base, 1, len, fullCoef, lowCoef, highCoef);
+            processChannel(right + base, 1, len, fullCoef, lowCoef, highCoef);
     }
 
     flushStates();
 }
 
-void BandSplitter::processChannel (float* samples, int ch, int numSamples, const float* fullCoef,
-                                   const float* lowCoef, const float* highCoef) noexcept
+void BandSplitter::processChannel(float* samples, int ch, int numSamples, const float* fullCoef, const float* lowCoef,
+                                  const float* highCoef) noexcept
 {
     const float gg = g;
     const float hh = h;
@@ -158,16 +155,16 @@ void BandSplitter::flushStates() noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
-        if (! std::isfinite (stage1BandState[ch]) || ! std::isfinite (stage1LowState[ch])
-            || ! std::isfinite (stage2BandState[ch]) || ! std::isfinite (stage2LowState[ch]))
+        if (!std::isfinite(stage1BandState[ch]) || !std::isfinite(stage1LowState[ch]) ||
+            !std::isfinite(stage2BandState[ch]) || !std::isfinite(stage2LowState[ch]))
         {
             stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
             continue;
         }
 
-        stage1BandState[ch] = flushed (stage1BandState[ch]);
-        stage1LowState[ch] = flushed (stage1LowState[ch]);
-        stage2BandState[ch] = flushed (stage2BandState[ch]);
-        stage2LowState[ch] = flushed (stage2LowState[ch]);
+        stage1BandState[ch] = flushed(stage1BandState[ch]);
+        stage1LowState[ch] = flushed(stage1LowState[ch]);
+        stage2BandState[ch] = flushed(stage2BandState[ch]);
+        stage2LowState[ch] = flushed(stage2LowState[ch]);
     }
 }

@@ -28,22 +28,22 @@ class BandSplitter
 public:
     static constexpr int glideInterval = 16;
 
-    void prepare (double newSampleRate);
-    void setCutoff (float frequency) noexcept;
+    void prepare(double newSampleRate);
+    void setCutoff(float frequency) noexcept;
     void clearStates() noexcept;
 
     // Once per block, before the chunks: a change of band starts a crossfade
     // of rampLength samples from the weights reached. Leaving the settled
     // whole-signal mix clears the filter states first, since the filters did
     // not run while it played. Returns true when a crossfade was started.
-    bool changeBand (int band, BandMixRefs mix, int32_t rampLength) noexcept;
+    bool changeBand(int band, BandMixRefs mix, int32_t rampLength) noexcept;
 
     // One chunk of the band path, in place on one or two channels (right may
     // be null). gains holds one gain per sample; targetCrossover is the
     // crossover parameter in Hz; glideCoef the glide factor applied every
     // 16 samples. Tiny and non-finite filter states are cleared at the end.
-    void processBandPath (float* left, float* right, const float* gains, int numSamples, BandMixRefs mix,
-                          float targetCrossover, float glideCoef) noexcept;
+    void processBandPath(float* left, float* right, const float* gains, int numSamples, BandMixRefs mix,
+                         float targetCrossover, float glideCoef) noexcept;
 
     // Flushes states below 1e-20 to zero and resets a channel whose states
     // are not finite (a NaN or infinite input would otherwise stay there).
@@ -60,6 +60,6 @@ public:
     float stage2LowState[2] {};
 
 private:
-    void processChannel (float* samples, int ch, int numSamples, const float* fullCoef, const float* lowCoef,
-                         const float* highCoef) noexcept;
+    void processChannel(float* samples, int ch, int numSamples, const float* fullCoef, const float* lowCoef,
+                        const float* highCoef) noexcept;
 };

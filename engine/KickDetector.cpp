@@ -4,37 +4,31 @@
 
 namespace
 {
-int32_t roundHalfAway (double v)
-{
-    return static_cast<int32_t> (std::round (v));
-}
+int32_t roundHalfAway(double v) { return static_cast<int32_t>(std::round(v)); }
 
-bool isFinite (float v)
-{
-    return std::isfinite (v);
-}
+bool isFinite(float v) { return std::isfinite(v); }
 } // namespace
 
-void KickDetector::prepare (double newSampleRate)
+void KickDetector::prepare(double newSampleRate)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
 
     // 300 Hz Butterworth low-pass (cookbook biquad), normalised by a0.
     const double w0 = 1884.9555921538758 / sampleRate;
-    const double cosw = std::cos (w0);
-    const double alpha = std::sin (w0) / 1.4142135623730951;
+    const double cosw = std::cos(w0);
+    const double alpha = std::sin(w0) / 1.4142135623730951;
     const double a0 = 1.0 + alpha;
-    b0 = static_cast<float> ((1.0 - cosw) * 0.5 / a0);
+    b0 = static_cast<float>((1.0 - cosw) * 0.5 / a0);
     b2 = b0;
-    b1 = static_cast<float> ((1.0 - cosw) / a0);
-    a1 = static_cast<float> (-2.0 * cosw / a0);
-    a2 = static_cast<float> ((1.0 - alpha) / a0);
+    b1 = static_cast<float>((1.0 - cosw) / a0);
+    a1 = static_cast<float>(-2.0 * cosw / a0);
+    a2 = static_cast<float>((1.0 - alpha) / a0);
 
-    attackCoef = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 0.0002)));
-    releaseCoef = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 0.02)));
+    attackCoef = static_cast<float>(1.0 - std::exp(-1.0 / (sampleRate * 0.0002)));
+    releaseCoef = static_cast<float>(1.0 - std::exp(-1.0 / (sampleRate * 0.02)));
 
-    minIntervalSamples = roundHalfAway (sampleRate * 0.035);
-    blockLength = juce::jmax (1, roundHalfAway (sampleRate * 0.001));
+    minIntervalSamples = roundHalfAway(sampleRate * 0.035);
+    blockLength = juce::jmax(1, roundHalfAway(sampleRate * 0.001));
 }
 
 void KickDetector::reset()
@@ -78,25 +72,25 @@ float KickDetector::scanBackground() const noexcept
 
 void KickDetector::resetNonFiniteState() noexcept
 {
-    if (! isFinite (s1) || ! isFinite (s2))
+    if (!isFinite(s1) || !isFinite(s2))
         s1 = s2 = 0.0f;
-    if (! isFinite (env))
+    if (!isFinite(env))
         env = 0.0f;
-    if (! isFinite (peak))
+    if (!isFinite(peak))
         peak = 0.0f;
-    if (! isFinite (blockPeak))
+    if (!isFinite(blockPeak))
         blockPeak = 0.0f;
 
     bool ringChanged = false;
     for (auto& p : blockPeaks)
     {
-        if (! isFinite (p))
+        if (!isFinite(p))
         {
             p = 0.0f;
             ringChanged = true;
         }
     }
 
-    if (ringChanged || ! isFinite (background))
+    if (ringChanged || !isFinite(background))
         background = scanBackground();
 }

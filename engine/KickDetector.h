@@ -21,23 +21,23 @@ public:
     static constexpr int ringSize = 25;
     static constexpr int32_t counterCeiling = 1 << 30;
 
-    void prepare (double newSampleRate);
+    void prepare(double newSampleRate);
     void reset();
 
     // One sample of the side-chain (the mean of the channels in use);
     // threshold is linear. Returns true when an onset is detected here.
-    bool processSample (float input, float threshold) noexcept
+    bool processSample(float input, float threshold) noexcept
     {
         // Low-pass, transposed direct form II.
         const float y = b0 * input + s1;
         s1 = b1 * input - a1 * y + s2;
         s2 = b2 * input - a2 * y;
-        if (std::abs (s1) < 1e-15f)
+        if (std::abs(s1) < 1e-15f)
             s1 = 0.0f;
-        if (std::abs (s2) < 1e-15f)
+        if (std::abs(s2) < 1e-15f)
             s2 = 0.0f;
 
-        const float a = std::abs (y);
+        const float a = std::abs(y);
         const float coef = a > env ? attackCoef : releaseCoef;
         env = env + (a - env) * coef;
         if (env < 1e-9f)
@@ -54,8 +54,8 @@ public:
 
         if (armed)
         {
-            if (env > threshold && env > 1.4125f * background && env - background > 0.7f * threshold
-                && samplesSinceTrigger >= minIntervalSamples)
+            if (env > threshold && env > 1.4125f * background && env - background > 0.7f * threshold &&
+                samplesSinceTrigger >= minIntervalSamples)
             {
                 armed = false;
                 peak = env;

@@ -17,12 +17,12 @@ struct Mix
     int32_t rampSamplesLeft = 0;
     int32_t currentBand = 0;
     float smoothedCrossover = 150.0f;
-    float glideCoef = static_cast<float> (1.0 - std::exp (-16.0 / (kRate * 0.03)));
+    float glideCoef = static_cast<float>(1.0 - std::exp(-16.0 / (kRate * 0.03)));
     int32_t rampLength = 1920;
 
     BandMixRefs refs() { return { weights, weightSteps, rampSamplesLeft, currentBand, smoothedCrossover }; }
 
-    void settle (int band)
+    void settle(int band)
     {
         currentBand = band;
         for (int i = 0; i < 3; ++i)
@@ -31,52 +31,53 @@ struct Mix
     }
 };
 
-BandSplitter preparedSplitter (float cutoff = 150.0f)
+BandSplitter preparedSplitter(float cutoff = 150.0f)
 {
     BandSplitter s;
-    s.prepare (kRate);
-    s.setCutoff (cutoff);
+    s.prepare(kRate);
+    s.setCutoff(cutoff);
     return s;
 }
 
-std::vector<float> sine (float freq, int length)
+std::vector<float> sine(float freq, int length)
 {
-    std::vector<float> v (static_cast<size_t> (length));
+    std::vector<float> v(static_cast<size_t>(length));
     for (int i = 0; i < length; ++i)
-        v[static_cast<size_t> (i)] = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * freq * i / kRate));
+        v[static_cast<size_t>(i)] =
+            0.5f * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi * freq * i / kRate));
     return v;
 }
 
-double rms (const float* x, int n)
+double rms(const float* x, int n)
 {
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
-        sum += static_cast<double> (x[i]) * x[i];
-    return std::sqrt (sum / n);
+        sum += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(sum / n);
 }
 
 // Runs the band path over the whole buffer in chunks of up to 1024 samples
 // with one constant gain, the same on both channels.
-void runBandPath (BandSplitter& s, Mix& mix, std::vector<float>& left, std::vector<float>& right, float gain,
-                  float targetCrossover, int chunk = 1024)
+void runBandPath(BandSplitter& s, Mix& mix, std::vector<float>& left, std::vector<float>& right, float gain,
+                 float targetCrossover, int chunk = 1024)
 {
-    std::vector<float> gains (1024, gain);
-    const int n = static_cast<int> (left.size());
+    std::vector<float> gains(1024, gain);
+    const int n = static_cast<int>(left.size());
     for (int start = 0; start < n; start += chunk)
     {
-        const int c = juce::jmin (chunk, n - start);
-        s.processBandPath (left.data() + start, right.empty() ? nullptr : right.data() + start, gains.data(), c,
-                           mix.refs(), targetCrossover, mix.glideCoef);
+        const int c = juce::jmin(chunk, n - start);
+        s.processBandPath(left.data() + start, right.empty() ? nullptr : right.data() + start, gains.data(), c,
+                          mix.refs(), targetCrossover, mix.glideCoef);
     }
 }
 } // namespace
 
-TEST (BandSplitter, CoefficientsAndCutoffClamp)
+TEST(BandSplitter, CoefficientsAndCutoffClamp)
 {
     auto s = preparedSplitter();
-    EXPECT_FLOAT_EQ (s.cutoff, 150.0f);
-    EXPECT_NEAR (s.g, 0.0098178, 1e-7);
-    EXPECT_NEAR (s.h, 0.98621, 1e-5);
+    EXPECT_FLOAT_EQ(s.cutoff, 150.0f);
+    EXPECT_NEAR(s.g, 0.0098178, 1e-7);
+    EXPECT_NEAR(s.h, 0.98621, 1e-5);
 
     struct Case
     {
@@ -89,36 +90,36 @@ TEST (BandSplitter, CoefficientsAndCutoffClamp)
                     Case { 48000.0, std::numeric_limits<float>::quiet_NaN(), 150.0f } })
     {
         BandSplitter t;
-        t.prepare (c.rate);
-        t.setCutoff (c.requested);
-        EXPECT_FLOAT_EQ (t.cutoff, c.expected) << c.rate << " " << c.requested;
-        EXPECT_TRUE (std::isfinite (t.g) && std::isfinite (t.h));
+        t.prepare(c.rate);
+        t.setCutoff(c.requested);
+        EXPECT_FLOAT_EQ(t.cutoff, c.expected) << c.rate << " " << c.requested;
+        EXPECT_TRUE(std::isfinite(t.g) && std::isfinite(t.h));
     }
 }
 
-TEST (BandSplitter, BandsAtUnityGainSumToAnAllPass)
+TEST(BandSplitter, BandsAtUnityGainSumToAnAllPass)
 {
     for (int band : { 1, 2 })
         for (float freq : { 50.0f, 150.0f, 1000.0f, 5000.0f })
         {
             auto s = preparedSplitter();
             Mix mix;
-            mix.settle (band);
+            mix.settle(band);
             const int n = 48000;
-            auto left = sine (freq, n);
-            auto right = sine (freq, n);
+            auto left = sine(freq, n);
+            auto right = sine(freq, n);
             const auto input = left;
-            runBandPath (s, mix, left, right, 1.0f, 150.0f);
+            runBandPath(s, mix, left, right, 1.0f, 150.0f);
 
             const int from = n / 2; // after the filters settled
-            const double inDb = juce::Decibels::gainToDecibels (rms (input.data() + from, n - from));
-            const double outDb = juce::Decibels::gainToDecibels (rms (left.data() + from, n - from));
-            EXPECT_NEAR (outDb, inDb, 0.1) << "band " << band << " at " << freq << " Hz";
-            EXPECT_EQ (left, right);
+            const double inDb = juce::Decibels::gainToDecibels(rms(input.data() + from, n - from));
+            const double outDb = juce::Decibels::gainToDecibels(rms(left.data() + from, n - from));
+            EXPECT_NEAR(outDb, inDb, 0.1) << "band " << band << " at " << freq << " Hz";
+            EXPECT_EQ(left, right);
         }
 }
 
-TEST (BandSplitter, OnlyTheChosenBandPumps)
+TEST(BandSplitter, OnlyTheChosenBandPumps)
 {
     // With the gain at 0, "Graves" leaves the highs and "Aigus" the lows.
     struct Case
@@ -127,195 +128,195 @@ TEST (BandSplitter, OnlyTheChosenBandPumps)
         float freq;
         bool passes;
     };
-    for (auto c : { Case { 1, 50.0f, false }, Case { 1, 5000.0f, true }, Case { 2, 50.0f, true }, Case { 2, 5000.0f, false } })
+    for (auto c :
+         { Case { 1, 50.0f, false }, Case { 1, 5000.0f, true }, Case { 2, 50.0f, true }, Case { 2, 5000.0f, false } })
     {
         auto s = preparedSplitter();
         Mix mix;
-        mix.settle (c.band);
+        mix.settle(c.band);
         const int n = 48000;
-        auto left = sine (c.freq, n);
+        auto left = sine(c.freq, n);
         std::vector<float> right;
         const auto input = left;
-        runBandPath (s, mix, left, right, 0.0f, 150.0f);
+        runBandPath(s, mix, left, right, 0.0f, 150.0f);
         const int from = n / 2;
-        const double diff = juce::Decibels::gainToDecibels (rms (left.data() + from, n - from))
-                            - juce::Decibels::gainToDecibels (rms (input.data() + from, n - from));
+        const double diff = juce::Decibels::gainToDecibels(rms(left.data() + from, n - from)) -
+                            juce::Decibels::gainToDecibels(rms(input.data() + from, n - from));
         if (c.passes)
-            EXPECT_NEAR (diff, 0.0, 0.5) << c.band << " " << c.freq;
+            EXPECT_NEAR(diff, 0.0, 0.5) << c.band << " " << c.freq;
         else
-            EXPECT_LT (diff, -30.0) << c.band << " " << c.freq;
+            EXPECT_LT(diff, -30.0) << c.band << " " << c.freq;
     }
 }
 
-TEST (BandSplitter, CrossfadeFromFullToLowClearsStatesAndEndsExactly)
+TEST(BandSplitter, CrossfadeFromFullToLowClearsStatesAndEndsExactly)
 {
     auto s = preparedSplitter();
     for (int ch = 0; ch < 2; ++ch)
         s.stage1BandState[ch] = s.stage1LowState[ch] = s.stage2BandState[ch] = s.stage2LowState[ch] = 0.25f;
 
     Mix mix;
-    ASSERT_TRUE (s.changeBand (1, mix.refs(), mix.rampLength));
-    EXPECT_EQ (s.stage1BandState[0], 0.0f);
-    EXPECT_EQ (s.stage2LowState[1], 0.0f);
-    EXPECT_EQ (mix.currentBand, 1);
-    EXPECT_EQ (mix.rampSamplesLeft, 1920);
+    ASSERT_TRUE(s.changeBand(1, mix.refs(), mix.rampLength));
+    EXPECT_EQ(s.stage1BandState[0], 0.0f);
+    EXPECT_EQ(s.stage2LowState[1], 0.0f);
+    EXPECT_EQ(mix.currentBand, 1);
+    EXPECT_EQ(mix.rampSamplesLeft, 1920);
 
     // Halfway: linear weights.
-    std::vector<float> half (960, 0.0f), none;
-    runBandPath (s, mix, half, none, 1.0f, 150.0f);
-    EXPECT_NEAR (mix.weights[0], 0.5f, 1e-4f);
-    EXPECT_NEAR (mix.weights[1], 0.5f, 1e-4f);
-    EXPECT_EQ (mix.weights[2], 0.0f);
-    EXPECT_EQ (mix.rampSamplesLeft, 960);
+    std::vector<float> half(960, 0.0f), none;
+    runBandPath(s, mix, half, none, 1.0f, 150.0f);
+    EXPECT_NEAR(mix.weights[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(mix.weights[1], 0.5f, 1e-4f);
+    EXPECT_EQ(mix.weights[2], 0.0f);
+    EXPECT_EQ(mix.rampSamplesLeft, 960);
 
-    std::vector<float> rest (959, 0.0f);
-    runBandPath (s, mix, rest, none, 1.0f, 150.0f);
-    EXPECT_EQ (mix.rampSamplesLeft, 1);
-    EXPECT_NE (mix.weights[1], 1.0f); // not yet snapped
+    std::vector<float> rest(959, 0.0f);
+    runBandPath(s, mix, rest, none, 1.0f, 150.0f);
+    EXPECT_EQ(mix.rampSamplesLeft, 1);
+    EXPECT_NE(mix.weights[1], 1.0f); // not yet snapped
 
-    std::vector<float> last (1, 0.0f);
-    runBandPath (s, mix, last, none, 1.0f, 150.0f);
-    EXPECT_EQ (mix.rampSamplesLeft, 0);
-    EXPECT_EQ (mix.weights[0], 0.0f);
-    EXPECT_EQ (mix.weights[1], 1.0f);
-    EXPECT_EQ (mix.weights[2], 0.0f);
+    std::vector<float> last(1, 0.0f);
+    runBandPath(s, mix, last, none, 1.0f, 150.0f);
+    EXPECT_EQ(mix.rampSamplesLeft, 0);
+    EXPECT_EQ(mix.weights[0], 0.0f);
+    EXPECT_EQ(mix.weights[1], 1.0f);
+    EXPECT_EQ(mix.weights[2], 0.0f);
 }
 
-TEST (BandSplitter, CrossfadeLengthsAndEndpoints)
+TEST(BandSplitter, CrossfadeLengthsAndEndpoints)
 {
     struct Case
     {
-        int from;        // settled band before
-        int to;          // band chosen
-        int rampLength;  // samples
-        bool clears;     // the filter states are cleared
+        int from;       // settled band before
+        int to;         // band chosen
+        int rampLength; // samples
+        bool clears;    // the filter states are cleared
     };
-    for (auto c : { Case { 0, 1, 1920, true }, Case { 0, 2, 1764, true }, Case { 1, 2, 1920, false }, Case { 2, 0, 1920, false },
-                    Case { 1, 0, 1, false } })
+    for (auto c : { Case { 0, 1, 1920, true }, Case { 0, 2, 1764, true }, Case { 1, 2, 1920, false },
+                    Case { 2, 0, 1920, false }, Case { 1, 0, 1, false } })
     {
         auto s = preparedSplitter();
         Mix mix;
-        mix.settle (c.from);
+        mix.settle(c.from);
         mix.rampLength = c.rampLength;
         s.stage1LowState[0] = 0.5f;
 
-        ASSERT_TRUE (s.changeBand (c.to, mix.refs(), mix.rampLength));
-        EXPECT_EQ (s.stage1LowState[0] == 0.0f, c.clears);
-        EXPECT_EQ (mix.rampSamplesLeft, c.rampLength);
+        ASSERT_TRUE(s.changeBand(c.to, mix.refs(), mix.rampLength));
+        EXPECT_EQ(s.stage1LowState[0] == 0.0f, c.clears);
+        EXPECT_EQ(mix.rampSamplesLeft, c.rampLength);
 
-        std::vector<float> left (static_cast<size_t> (c.rampLength - 1), 0.1f), none;
-        runBandPath (s, mix, left, none, 1.0f, 150.0f, 100);
-        EXPECT_EQ (mix.rampSamplesLeft, 1);
-        std::vector<float> one (1, 0.1f);
-        runBandPath (s, mix, one, none, 1.0f, 150.0f);
-        EXPECT_EQ (mix.rampSamplesLeft, 0);
+        std::vector<float> left(static_cast<size_t>(c.rampLength - 1), 0.1f), none;
+        runBandPath(s, mix, left, none, 1.0f, 150.0f, 100);
+        EXPECT_EQ(mix.rampSamplesLeft, 1);
+        std::vector<float> one(1, 0.1f);
+        runBandPath(s, mix, one, none, 1.0f, 150.0f);
+        EXPECT_EQ(mix.rampSamplesLeft, 0);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ (mix.weights[i], i == c.to ? 1.0f : 0.0f) << c.from << "->" << c.to;
+            EXPECT_EQ(mix.weights[i], i == c.to ? 1.0f : 0.0f) << c.from << "->" << c.to;
     }
 
     // The same band again starts nothing.
     auto s = preparedSplitter();
     Mix mix;
-    mix.settle (2);
-    EXPECT_FALSE (s.changeBand (2, mix.refs(), mix.rampLength));
-    EXPECT_EQ (mix.rampSamplesLeft, 0);
+    mix.settle(2);
+    EXPECT_FALSE(s.changeBand(2, mix.refs(), mix.rampLength));
+    EXPECT_EQ(mix.rampSamplesLeft, 0);
     // Out-of-range bands are clamped.
-    EXPECT_TRUE (s.changeBand (7, mix.refs(), mix.rampLength) == false);
-    EXPECT_TRUE (s.changeBand (-3, mix.refs(), mix.rampLength));
-    EXPECT_EQ (mix.currentBand, 0);
+    EXPECT_TRUE(s.changeBand(7, mix.refs(), mix.rampLength) == false);
+    EXPECT_TRUE(s.changeBand(-3, mix.refs(), mix.rampLength));
+    EXPECT_EQ(mix.currentBand, 0);
 }
 
-TEST (BandSplitter, BandChangeMidCrossfadeStartsAFullCrossfadeFromTheWeightsReached)
+TEST(BandSplitter, BandChangeMidCrossfadeStartsAFullCrossfadeFromTheWeightsReached)
 {
     auto s = preparedSplitter();
     Mix mix;
-    ASSERT_TRUE (s.changeBand (1, mix.refs(), mix.rampLength));
-    std::vector<float> half (960, 0.0f), none;
-    runBandPath (s, mix, half, none, 1.0f, 150.0f);
+    ASSERT_TRUE(s.changeBand(1, mix.refs(), mix.rampLength));
+    std::vector<float> half(960, 0.0f), none;
+    runBandPath(s, mix, half, none, 1.0f, 150.0f);
 
     s.stage1LowState[0] = 0.5f;
     const float fullReached = mix.weights[0];
     const float lowReached = mix.weights[1];
-    ASSERT_TRUE (s.changeBand (0, mix.refs(), mix.rampLength));
-    EXPECT_EQ (s.stage1LowState[0], 0.5f); // not the settled full mix: no clearing
-    EXPECT_EQ (mix.rampSamplesLeft, 1920);
-    EXPECT_FLOAT_EQ (mix.weightSteps[0], (1.0f - fullReached) / 1920.0f);
-    EXPECT_FLOAT_EQ (mix.weightSteps[1], -lowReached / 1920.0f);
+    ASSERT_TRUE(s.changeBand(0, mix.refs(), mix.rampLength));
+    EXPECT_EQ(s.stage1LowState[0], 0.5f); // not the settled full mix: no clearing
+    EXPECT_EQ(mix.rampSamplesLeft, 1920);
+    EXPECT_FLOAT_EQ(mix.weightSteps[0], (1.0f - fullReached) / 1920.0f);
+    EXPECT_FLOAT_EQ(mix.weightSteps[1], -lowReached / 1920.0f);
 
-    std::vector<float> rest (1920, 0.0f);
-    runBandPath (s, mix, rest, none, 1.0f, 150.0f);
-    EXPECT_EQ (mix.rampSamplesLeft, 0);
-    EXPECT_EQ (mix.weights[0], 1.0f);
-    EXPECT_EQ (mix.weights[1], 0.0f);
+    std::vector<float> rest(1920, 0.0f);
+    runBandPath(s, mix, rest, none, 1.0f, 150.0f);
+    EXPECT_EQ(mix.rampSamplesLeft, 0);
+    EXPECT_EQ(mix.weights[0], 1.0f);
+    EXPECT_EQ(mix.weights[1], 0.0f);
 }
 
-TEST (BandSplitter, CrossoverGlidesLogarithmicallyAndLandsExactly)
+TEST(BandSplitter, CrossoverGlidesLogarithmicallyAndLandsExactly)
 {
     auto s = preparedSplitter();
     Mix mix;
-    mix.settle (1);
+    mix.settle(1);
 
     // First step, at the chunk's first sample.
-    std::vector<float> one (1, 0.0f), none;
-    runBandPath (s, mix, one, none, 1.0f, 2000.0f);
-    const float expected = std::exp (std::log (2000.0f / 150.0f) * mix.glideCoef) * 150.0f;
-    EXPECT_FLOAT_EQ (mix.smoothedCrossover, expected);
-    EXPECT_FLOAT_EQ (s.cutoff, expected);
+    std::vector<float> one(1, 0.0f), none;
+    runBandPath(s, mix, one, none, 1.0f, 2000.0f);
+    const float expected = std::exp(std::log(2000.0f / 150.0f) * mix.glideCoef) * 150.0f;
+    EXPECT_FLOAT_EQ(mix.smoothedCrossover, expected);
+    EXPECT_FLOAT_EQ(s.cutoff, expected);
 
     // The next 15 samples of a chunk do not move it; the 16th does.
-    std::vector<float> sixteen (16, 0.0f);
+    std::vector<float> sixteen(16, 0.0f);
     const float before = mix.smoothedCrossover;
-    runBandPath (s, mix, sixteen, none, 1.0f, 2000.0f, 16);
-    EXPECT_GT (mix.smoothedCrossover, before);
+    runBandPath(s, mix, sixteen, none, 1.0f, 2000.0f, 16);
+    EXPECT_GT(mix.smoothedCrossover, before);
     const float afterOneStep = mix.smoothedCrossover;
-    std::vector<float> fifteen (15, 0.0f);
+    std::vector<float> fifteen(15, 0.0f);
     // A chunk of 15 starts at a multiple of 16 too, so one step in it.
-    runBandPath (s, mix, fifteen, none, 1.0f, 2000.0f);
-    EXPECT_FLOAT_EQ (mix.smoothedCrossover,
-                     std::exp (std::log (2000.0f / afterOneStep) * mix.glideCoef) * afterOneStep);
+    runBandPath(s, mix, fifteen, none, 1.0f, 2000.0f);
+    EXPECT_FLOAT_EQ(mix.smoothedCrossover, std::exp(std::log(2000.0f / afterOneStep) * mix.glideCoef) * afterOneStep);
 
     // After about half a second it has landed exactly on the target.
-    std::vector<float> longer (24000, 0.0f);
-    runBandPath (s, mix, longer, none, 1.0f, 2000.0f);
-    EXPECT_EQ (mix.smoothedCrossover, 2000.0f);
-    EXPECT_EQ (s.cutoff, 2000.0f);
+    std::vector<float> longer(24000, 0.0f);
+    runBandPath(s, mix, longer, none, 1.0f, 2000.0f);
+    EXPECT_EQ(mix.smoothedCrossover, 2000.0f);
+    EXPECT_EQ(s.cutoff, 2000.0f);
 
     // Once there, it stays put.
     const float g = s.g;
-    runBandPath (s, mix, longer, none, 1.0f, 2000.0f);
-    EXPECT_EQ (s.g, g);
+    runBandPath(s, mix, longer, none, 1.0f, 2000.0f);
+    EXPECT_EQ(s.g, g);
 }
 
-TEST (BandSplitter, TinyAndNonFiniteStatesAreClearedAfterEachChunk)
+TEST(BandSplitter, TinyAndNonFiniteStatesAreClearedAfterEachChunk)
 {
     auto s = preparedSplitter();
     Mix mix;
-    mix.settle (1);
+    mix.settle(1);
 
-    std::vector<float> left (256, 1e-30f), right (256, 1e-30f);
-    runBandPath (s, mix, left, right, 1.0f, 150.0f);
+    std::vector<float> left(256, 1e-30f), right(256, 1e-30f);
+    runBandPath(s, mix, left, right, 1.0f, 150.0f);
     for (int ch = 0; ch < 2; ++ch)
     {
-        EXPECT_EQ (s.stage1BandState[ch], 0.0f);
-        EXPECT_EQ (s.stage1LowState[ch], 0.0f);
-        EXPECT_EQ (s.stage2BandState[ch], 0.0f);
-        EXPECT_EQ (s.stage2LowState[ch], 0.0f);
+        EXPECT_EQ(s.stage1BandState[ch], 0.0f);
+        EXPECT_EQ(s.stage1LowState[ch], 0.0f);
+        EXPECT_EQ(s.stage2BandState[ch], 0.0f);
+        EXPECT_EQ(s.stage2LowState[ch], 0.0f);
     }
 
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        auto noisy = sine (1000.0f, 256);
-        auto clean = sine (1000.0f, 256);
+        auto noisy = sine(1000.0f, 256);
+        auto clean = sine(1000.0f, 256);
         noisy[100] = bad;
-        runBandPath (s, mix, noisy, clean, 1.0f, 150.0f);
-        EXPECT_TRUE (std::isfinite (s.stage1BandState[0]) && std::isfinite (s.stage1LowState[0])
-                     && std::isfinite (s.stage2BandState[0]) && std::isfinite (s.stage2LowState[0]));
-        EXPECT_NE (s.stage1BandState[1], 0.0f); // the clean channel keeps its state
+        runBandPath(s, mix, noisy, clean, 1.0f, 150.0f);
+        EXPECT_TRUE(std::isfinite(s.stage1BandState[0]) && std::isfinite(s.stage1LowState[0]) &&
+                    std::isfinite(s.stage2BandState[0]) && std::isfinite(s.stage2LowState[0]));
+        EXPECT_NE(s.stage1BandState[1], 0.0f); // the clean channel keeps its state
 
-        auto after = sine (1000.0f, 256);
+        auto after = sine(1000.0f, 256);
         std::vector<float> none;
-        runBandPath (s, mix, after, none, 1.0f, 150.0f);
+        runBandPath(s, mix, after, none, 1.0f, 150.0f);
         for (float v : after)
-            ASSERT_TRUE (std::isfinite (v));
+            ASSERT_TRUE(std::isfinite(v));
     }
 }

@@ -10,25 +10,22 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-float dbToGain (float db)
-{
-    return std::pow (10.0f, db / 20.0f);
-}
+float dbToGain(float db) { return std::pow(10.0f, db / 20.0f); }
 
 // A synthetic kick: a sine sweeping down from 120 Hz to 50 Hz, with a short
 // attack and an exponential decay of time constant decaySeconds.
-void addKick (std::vector<float>& buffer, int start, float amplitude, double decaySeconds, double lengthSeconds = 0.3)
+void addKick(std::vector<float>& buffer, int start, float amplitude, double decaySeconds, double lengthSeconds = 0.3)
 {
-    const int length = static_cast<int> (lengthSeconds * kRate);
+    const int length = static_cast<int>(lengthSeconds * kRate);
     double phase = 0.0;
-    for (int i = 0; i < length && start + i < static_cast<int> (buffer.size()); ++i)
+    for (int i = 0; i < length && start + i < static_cast<int>(buffer.size()); ++i)
     {
         const double t = i / kRate;
-        const double freq = 50.0 + 70.0 * std::exp (-t / 0.03);
+        const double freq = 50.0 + 70.0 * std::exp(-t / 0.03);
         phase += 2.0 * juce::MathConstants<double>::pi * freq / kRate;
-        const double attack = juce::jmin (1.0, t / 0.001);
-        buffer[static_cast<size_t> (start + i)]
-            += static_cast<float> (amplitude * attack * std::exp (-t / decaySeconds) * std::sin (phase));
+        const double attack = juce::jmin(1.0, t / 0.001);
+        buffer[static_cast<size_t>(start + i)] +=
+            static_cast<float>(amplitude * attack * std::exp(-t / decaySeconds) * std::sin(phase));
     }
 }
 
@@ -39,41 +36,41 @@ struct Run
     std::vector<bool> armedBefore;
 };
 
-Run runDetector (KickDetector& det, const std::vector<float>& input, float threshold)
+Run runDetector(KickDetector& det, const std::vector<float>& input, float threshold)
 {
     Run run;
-    run.env.reserve (input.size());
+    run.env.reserve(input.size());
     for (size_t i = 0; i < input.size(); ++i)
     {
-        run.armedBefore.push_back (det.armed);
-        if (det.processSample (input[i], threshold))
-            run.fires.push_back (static_cast<int> (i));
-        run.env.push_back (det.env);
+        run.armedBefore.push_back(det.armed);
+        if (det.processSample(input[i], threshold))
+            run.fires.push_back(static_cast<int>(i));
+        run.env.push_back(det.env);
     }
     return run;
 }
 
-KickDetector preparedDetector (double rate = kRate)
+KickDetector preparedDetector(double rate = kRate)
 {
     KickDetector det;
-    det.prepare (rate);
+    det.prepare(rate);
     det.reset();
     return det;
 }
 } // namespace
 
-TEST (KickDetector, CoefficientsFollowTheSampleRate)
+TEST(KickDetector, CoefficientsFollowTheSampleRate)
 {
-    auto det = preparedDetector (48000.0);
-    EXPECT_NEAR (det.b0, 0.00037507, 1e-8);
-    EXPECT_FLOAT_EQ (det.b2, det.b0);
-    EXPECT_NEAR (det.b1, 0.00075014, 1e-8);
-    EXPECT_NEAR (det.a1, -1.9444777, 1e-6);
-    EXPECT_NEAR (det.a2, 0.9459779, 1e-6);
-    EXPECT_NEAR (det.attackCoef, 0.098925, 1e-6);
-    EXPECT_NEAR (det.releaseCoef, 0.0010411, 1e-7);
-    EXPECT_EQ (det.blockLength, 48);
-    EXPECT_EQ (det.minIntervalSamples, 1680);
+    auto det = preparedDetector(48000.0);
+    EXPECT_NEAR(det.b0, 0.00037507, 1e-8);
+    EXPECT_FLOAT_EQ(det.b2, det.b0);
+    EXPECT_NEAR(det.b1, 0.00075014, 1e-8);
+    EXPECT_NEAR(det.a1, -1.9444777, 1e-6);
+    EXPECT_NEAR(det.a2, 0.9459779, 1e-6);
+    EXPECT_NEAR(det.attackCoef, 0.098925, 1e-6);
+    EXPECT_NEAR(det.releaseCoef, 0.0010411, 1e-7);
+    EXPECT_EQ(det.blockLength, 48);
+    EXPECT_EQ(det.minIntervalSamples, 1680);
 
     struct Case
     {
@@ -81,144 +78,144 @@ TEST (KickDetector, CoefficientsFollowTheSampleRate)
         int blockLength;
         int minInterval;
     };
-    for (auto c : { Case { 44100.0, 44, 1544 }, Case { 0.0, 48, 1680 }, Case { -5.0, 48, 1680 }, Case { 96000.0, 96, 3360 },
-                    Case { 500.0, 1, 18 } })
+    for (auto c : { Case { 44100.0, 44, 1544 }, Case { 0.0, 48, 1680 }, Case { -5.0, 48, 1680 },
+                    Case { 96000.0, 96, 3360 }, Case { 500.0, 1, 18 } })
     {
-        auto d = preparedDetector (c.rate);
-        EXPECT_EQ (d.blockLength, c.blockLength) << c.rate;
-        EXPECT_EQ (d.minIntervalSamples, c.minInterval) << c.rate;
+        auto d = preparedDetector(c.rate);
+        EXPECT_EQ(d.blockLength, c.blockLength) << c.rate;
+        EXPECT_EQ(d.minIntervalSamples, c.minInterval) << c.rate;
     }
 }
 
-TEST (KickDetector, KickAfterSilenceFiresOnTheFirstSampleAboveThreshold)
+TEST(KickDetector, KickAfterSilenceFiresOnTheFirstSampleAboveThreshold)
 {
     for (float db : { -20.0f, -40.0f, -6.0f })
     {
-        const float thr = dbToGain (db);
-        std::vector<float> input (static_cast<size_t> (kRate * 0.5), 0.0f);
-        addKick (input, 4800, 0.9f, 0.05);
+        const float thr = dbToGain(db);
+        std::vector<float> input(static_cast<size_t>(kRate * 0.5), 0.0f);
+        addKick(input, 4800, 0.9f, 0.05);
 
         auto det = preparedDetector();
-        const auto run = runDetector (det, input, thr);
+        const auto run = runDetector(det, input, thr);
 
         int firstAbove = -1;
         for (size_t i = 0; i < run.env.size(); ++i)
             if (run.env[i] > thr)
             {
-                firstAbove = static_cast<int> (i);
+                firstAbove = static_cast<int>(i);
                 break;
             }
-        ASSERT_GE (firstAbove, 4800) << db;
-        ASSERT_EQ (run.fires.size(), 1u) << db;
-        EXPECT_EQ (run.fires[0], firstAbove) << db;
+        ASSERT_GE(firstAbove, 4800) << db;
+        ASSERT_EQ(run.fires.size(), 1u) << db;
+        EXPECT_EQ(run.fires[0], firstAbove) << db;
     }
 }
 
-TEST (KickDetector, SecondKickInsideTheRefractoryTimeNeverFires)
+TEST(KickDetector, SecondKickInsideTheRefractoryTimeNeverFires)
 {
-    std::vector<float> input (static_cast<size_t> (kRate * 0.5), 0.0f);
-    addKick (input, 4800, 0.5f, 0.004, 0.015);        // short first kick, gone after 15 ms
-    addKick (input, 4800 + 960, 0.9f, 0.05);          // louder kick 20 ms later
+    std::vector<float> input(static_cast<size_t>(kRate * 0.5), 0.0f);
+    addKick(input, 4800, 0.5f, 0.004, 0.015); // short first kick, gone after 15 ms
+    addKick(input, 4800 + 960, 0.9f, 0.05);   // louder kick 20 ms later
     auto det = preparedDetector();
-    const auto run = runDetector (det, input, dbToGain (-30.0f));
-    ASSERT_EQ (run.fires.size(), 1u);
-    EXPECT_LT (run.fires[0], 4800 + 960);
+    const auto run = runDetector(det, input, dbToGain(-30.0f));
+    ASSERT_EQ(run.fires.size(), 1u);
+    EXPECT_LT(run.fires[0], 4800 + 960);
 }
 
-TEST (KickDetector, SecondKickAfterFiftyMillisecondsNeedsTheEnvelopeToFall)
+TEST(KickDetector, SecondKickAfterFiftyMillisecondsNeedsTheEnvelopeToFall)
 {
-    const float thr = dbToGain (-30.0f);
+    const float thr = dbToGain(-30.0f);
     const int second = 4800 + 2400;
 
     // Fast decay: the envelope falls well below 60 % of the first peak, the
     // detector re-arms and the second kick fires.
     {
-        std::vector<float> input (static_cast<size_t> (kRate * 0.5), 0.0f);
-        addKick (input, 4800, 0.6f, 0.006, 0.04);
-        addKick (input, second, 0.6f, 0.006, 0.04);
+        std::vector<float> input(static_cast<size_t>(kRate * 0.5), 0.0f);
+        addKick(input, 4800, 0.6f, 0.006, 0.04);
+        addKick(input, second, 0.6f, 0.006, 0.04);
         auto det = preparedDetector();
-        const auto run = runDetector (det, input, thr);
-        ASSERT_EQ (run.fires.size(), 2u);
-        EXPECT_GE (run.fires[1], second);
-        EXPECT_TRUE (run.armedBefore[static_cast<size_t> (run.fires[1])]);
+        const auto run = runDetector(det, input, thr);
+        ASSERT_EQ(run.fires.size(), 2u);
+        EXPECT_GE(run.fires[1], second);
+        EXPECT_TRUE(run.armedBefore[static_cast<size_t>(run.fires[1])]);
     }
 
     // Slow decay: the first kick still rings above 60 % of its peak when a
     // much louder one arrives. The level tests pass, but the detector is not
     // re-armed, so nothing fires.
     {
-        std::vector<float> input (static_cast<size_t> (kRate * 0.5), 0.0f);
-        addKick (input, 4800, 0.15f, 1.0, 0.2);
-        addKick (input, second, 0.9f, 0.05);
+        std::vector<float> input(static_cast<size_t>(kRate * 0.5), 0.0f);
+        addKick(input, 4800, 0.15f, 1.0, 0.2);
+        addKick(input, second, 0.9f, 0.05);
         auto det = preparedDetector();
-        const auto run = runDetector (det, input, thr);
-        ASSERT_EQ (run.fires.size(), 1u);
-        EXPECT_LT (run.fires[0], second);
+        const auto run = runDetector(det, input, thr);
+        ASSERT_EQ(run.fires.size(), 1u);
+        EXPECT_LT(run.fires[0], second);
 
         // Show that only the arming kept the second kick out.
         KickDetector probe = preparedDetector();
         bool levelTestsPassed = false;
         for (size_t i = 0; i < input.size(); ++i)
         {
-            probe.processSample (input[i], thr);
-            if (static_cast<int> (i) >= second && probe.env > thr && probe.env > 1.4125f * probe.background
-                && probe.env - probe.background > 0.7f * thr)
+            probe.processSample(input[i], thr);
+            if (static_cast<int>(i) >= second && probe.env > thr && probe.env > 1.4125f * probe.background &&
+                probe.env - probe.background > 0.7f * thr)
                 levelTestsPassed = true;
         }
-        EXPECT_TRUE (levelTestsPassed);
+        EXPECT_TRUE(levelTestsPassed);
     }
 }
 
-TEST (KickDetector, ConstantLowToneFiresAtMostOnce)
+TEST(KickDetector, ConstantLowToneFiresAtMostOnce)
 {
     for (float freq : { 40.0f, 60.0f, 120.0f })
     {
-        std::vector<float> input (static_cast<size_t> (kRate * 2.0));
+        std::vector<float> input(static_cast<size_t>(kRate * 2.0));
         for (size_t i = 0; i < input.size(); ++i)
-            input[i] = 0.7f * std::sin (2.0f * juce::MathConstants<float>::pi * freq * static_cast<float> (i) / 48000.0f);
+            input[i] = 0.7f * std::sin(2.0f * juce::MathConstants<float>::pi * freq * static_cast<float>(i) / 48000.0f);
         auto det = preparedDetector();
-        const auto run = runDetector (det, input, dbToGain (-20.0f));
-        EXPECT_LE (run.fires.size(), 1u) << freq;
+        const auto run = runDetector(det, input, dbToGain(-20.0f));
+        EXPECT_LE(run.fires.size(), 1u) << freq;
     }
 }
 
-TEST (KickDetector, HiHatNoiseAboveFiveKilohertzNeverFires)
+TEST(KickDetector, HiHatNoiseAboveFiveKilohertzNeverFires)
 {
-    std::mt19937 rng (1234);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
     juce::IIRFilter hp1, hp2, hp3;
-    const auto coefs = juce::IIRCoefficients::makeHighPass (kRate, 5000.0);
-    hp1.setCoefficients (coefs);
-    hp2.setCoefficients (coefs);
-    hp3.setCoefficients (coefs);
+    const auto coefs = juce::IIRCoefficients::makeHighPass(kRate, 5000.0);
+    hp1.setCoefficients(coefs);
+    hp2.setCoefficients(coefs);
+    hp3.setCoefficients(coefs);
 
     // Loud bursts every 125 ms, each 30 ms long with a fast decay.
-    std::vector<float> input (static_cast<size_t> (kRate * 2.0), 0.0f);
+    std::vector<float> input(static_cast<size_t>(kRate * 2.0), 0.0f);
     for (size_t i = 0; i < input.size(); ++i)
     {
-        const int inBurst = static_cast<int> (i % 6000);
-        const float envelope = inBurst < 1440 ? std::exp (-static_cast<float> (inBurst) / 300.0f) : 0.0f;
-        float x = 2.0f * envelope * dist (rng);
-        x = hp3.processSingleSampleRaw (hp2.processSingleSampleRaw (hp1.processSingleSampleRaw (x)));
+        const int inBurst = static_cast<int>(i % 6000);
+        const float envelope = inBurst < 1440 ? std::exp(-static_cast<float>(inBurst) / 300.0f) : 0.0f;
+        float x = 2.0f * envelope * dist(rng);
+        x = hp3.processSingleSampleRaw(hp2.processSingleSampleRaw(hp1.processSingleSampleRaw(x)));
         input[i] = x;
     }
 
     for (float db : { -20.0f, -40.0f })
     {
         auto det = preparedDetector();
-        const auto run = runDetector (det, input, dbToGain (db));
-        EXPECT_TRUE (run.fires.empty()) << db;
+        const auto run = runDetector(det, input, dbToGain(db));
+        EXPECT_TRUE(run.fires.empty()) << db;
     }
 }
 
-TEST (KickDetector, BackgroundSkipsTheTwoNewestBlocks)
+TEST(KickDetector, BackgroundSkipsTheTwoNewestBlocks)
 {
     auto det = preparedDetector();
     // A steady envelope builds the background; the ring index wraps cleanly
     // through many short blocks.
     for (int i = 0; i < 48 * 60; ++i)
-        det.processSample (0.0f, 0.1f);
-    EXPECT_EQ (det.background, 0.0f);
+        det.processSample(0.0f, 0.1f);
+    EXPECT_EQ(det.background, 0.0f);
 
     for (int i = 0; i < 25; ++i)
         det.blockPeaks[i] = 0.0f;
@@ -228,30 +225,30 @@ TEST (KickDetector, BackgroundSkipsTheTwoNewestBlocks)
     det.blockPeaks[24] = 0.9f; // written last before the next block ends
     det.blockPeaks[1] = 0.3f;
     for (int i = 0; i < 48; ++i)
-        det.processSample (0.0f, 0.1f);
+        det.processSample(0.0f, 0.1f);
     // The block just written is slot 0, the one before it slot 24: both left out.
-    EXPECT_EQ (det.ringPos, 1);
-    EXPECT_FLOAT_EQ (det.background, 0.3f);
+    EXPECT_EQ(det.ringPos, 1);
+    EXPECT_FLOAT_EQ(det.background, 0.3f);
 }
 
-TEST (KickDetector, NonFiniteSideChainDoesNotStickAfterTheChunkReset)
+TEST(KickDetector, NonFiniteSideChainDoesNotStickAfterTheChunkReset)
 {
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                        -std::numeric_limits<float>::infinity() })
     {
         auto det = preparedDetector();
         for (int i = 0; i < 100; ++i)
-            det.processSample (i == 50 ? bad : 0.0f, 0.1f);
+            det.processSample(i == 50 ? bad : 0.0f, 0.1f);
         det.resetNonFiniteState();
-        EXPECT_TRUE (std::isfinite (det.s1) && std::isfinite (det.s2) && std::isfinite (det.env)
-                     && std::isfinite (det.peak) && std::isfinite (det.blockPeak) && std::isfinite (det.background));
+        EXPECT_TRUE(std::isfinite(det.s1) && std::isfinite(det.s2) && std::isfinite(det.env) &&
+                    std::isfinite(det.peak) && std::isfinite(det.blockPeak) && std::isfinite(det.background));
         for (float p : det.blockPeaks)
-            EXPECT_TRUE (std::isfinite (p));
+            EXPECT_TRUE(std::isfinite(p));
 
         // Let the refractory time pass and the detector re-arm, then a kick fires.
-        std::vector<float> input (static_cast<size_t> (kRate * 0.5), 0.0f);
-        addKick (input, 9600, 0.9f, 0.05);
-        const auto run = runDetector (det, input, 0.1f);
-        EXPECT_EQ (run.fires.size(), 1u) << bad;
+        std::vector<float> input(static_cast<size_t>(kRate * 0.5), 0.0f);
+        addKick(input, 9600, 0.9f, 0.05);
+        const auto run = runDetector(det, input, 0.1f);
+        EXPECT_EQ(run.fires.size(), 1u) << bad;
     }
 }
