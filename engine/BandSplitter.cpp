@@ -65,24 +65,35 @@ bool BandSplitter::changeBand(int band, BandMixRefs mix, int32_t rampLength) noe
 void BandSplitter::processBandPath(float* left, float* right, const float* gains, int numSamples, BandMixRefs mix,
                                    float targetCrossover, float glideCoef) noexcept
 {
-    // Mix coefficients of one glide interval: out = x*full + low*lowC + high*highC.
-    float fullCoef[glideInterval];
-    float lowCoef[glideInterval];
-    float highCoef[glideInterval];
-
-    for (int base = 0; base < numSamples; base += glideInterval)
+    if (left == nullptr)
     {
-        const int len = juce::jmin(glideInterval, numSamples - base);
+        left = right;
+        right = nullptr;
+    }
 
-        // Logarithmic glide toward the parameter, once every 16 samples.
+    // Mix coefficients of one stretch: out = x * full + low * lowC + high * highC.
+    constexpr int stretch = 256;
+    float fullCoef[stretch];
+    float lowCoef[stretch];
+    float highCoef[stretch];
+
+    // Stretches start at multiples of 16 from the chunk's first sample. While
+    // the crossover glides they last 16 samples, one glide step each; once it
+    // has landed it cannot move again within the chunk (the target is fixed for
+    // the block), so the rest goes in longer stretches.
+    int len = 0;
+    for (int base = 0; base < numSamples; base += len)
+    {
         float& smoothed = mix.smoothedCrossover;
-        if (std::abs(smoothed - targetCrossover) > 0.01f)
+        const bool gliding = std::abs(smoothed - targetCrossover) > 0.01f;
+        if (gliding)
         {
             smoothed = std::exp(std::log(targetCrossover / smoothed) * glideCoef) * smoothed;
             if (std::abs(smoothed - targetCrossover) < 0.05f || !std::isfinite(smoothed))
                 smoothed = targetCrossover;
             setCutoff(smoothed);
         }
+        len = juce::jmin(gliding ? glideInterval : stretch, numSamples - base);
 
         for (int i = 0; i < len; ++i)
         {
@@ -103,52 +114,71 @@ void BandSplitter::processBandPath(float* left, float* right, const float* gains
             highCoef[i] = G * Hw + Lw;
         }
 
-        if (left != nullptr)
-            processChannel(left + base, 0, len, fullCoef, lowCoef, highCoef);
         if (right != nullptr)
-            processChannel(right + base, 1, len, fullCoef, lowCoef, highCoef);
+            processStretch<true>(left + base, right + base, len, fullCoef, lowCoef, highCoef);
+        else if (left != nullptr)
+            processStretch<false>(left + base, nullptr, len, fullCoef, lowCoef, highCoef);
     }
 
     flushStates();
 }
 
-void BandSplitter::processChannel(float* samples, int ch, int numSamples, const float* fullCoef, const float* lowCoef,
-                                  const float* highCoef) noexcept
+template <bool stereo>
+void BandSplitter::processStretch(float* left, float* right, int numSamples, const float* fullCoef,
+                                  const float* lowCoef, const float* highCoef) noexcept
 {
     const float gg = g;
     const float hh = h;
     const float kk = k;
     const float kg = kk + gg;
-    float b1 = stage1BandState[ch];
-    float l1 = stage1LowState[ch];
-    float b2 = stage2BandState[ch];
-    float l2 = stage2LowState[ch];
+
+    // One channel's two state-variable stages; both channels run in the same
+    // loop so that their independent recurrences overlap.
+    struct Channel
+    {
+        float b1, l1, b2, l2;
+
+        float step(float x, float fullC, float lowC, float highC, float gg, float hh, float kk, float kg) noexcept
+        {
+            const float hp1 = (x - kg * b1 - l1) * hh;
+            const float bp1 = gg * hp1 + b1;
+            b1 = gg * hp1 + bp1;
+            const float lp1 = gg * bp1 + l1;
+            l1 = gg * bp1 + lp1;
+
+            const float hp2 = (lp1 - kg * b2 - l2) * hh;
+            const float bp2 = gg * hp2 + b2;
+            b2 = gg * hp2 + bp2;
+            const float lp2 = gg * bp2 + l2;
+            l2 = gg * bp2 + lp2;
+
+            const float low = lp2;
+            const float high = (lp1 - kk * bp1 + hp1) - lp2;
+            return x * fullC + low * lowC + high * highC;
+        }
+    };
+
+    Channel c0 { stage1BandState[0], stage1LowState[0], stage2BandState[0], stage2LowState[0] };
+    Channel c1 { stage1BandState[1], stage1LowState[1], stage2BandState[1], stage2LowState[1] };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = samples[i];
-
-        const float hp1 = (x - kg * b1 - l1) * hh;
-        const float bp1 = gg * hp1 + b1;
-        b1 = gg * hp1 + bp1;
-        const float lp1 = gg * bp1 + l1;
-        l1 = gg * bp1 + lp1;
-
-        const float hp2 = (lp1 - kg * b2 - l2) * hh;
-        const float bp2 = gg * hp2 + b2;
-        b2 = gg * hp2 + bp2;
-        const float lp2 = gg * bp2 + l2;
-        l2 = gg * bp2 + lp2;
-
-        const float low = lp2;
-        const float high = (lp1 - kk * bp1 + hp1) - lp2;
-        samples[i] = x * fullCoef[i] + low * lowCoef[i] + high * highCoef[i];
+        left[i] = c0.step(left[i], fullCoef[i], lowCoef[i], highCoef[i], gg, hh, kk, kg);
+        if constexpr (stereo)
+            right[i] = c1.step(right[i], fullCoef[i], lowCoef[i], highCoef[i], gg, hh, kk, kg);
     }
 
-    stage1BandState[ch] = b1;
-    stage1LowState[ch] = l1;
-    stage2BandState[ch] = b2;
-    stage2LowState[ch] = l2;
+    stage1BandState[0] = c0.b1;
+    stage1LowState[0] = c0.l1;
+    stage2BandState[0] = c0.b2;
+    stage2LowState[0] = c0.l2;
+    if constexpr (stereo)
+    {
+        stage1BandState[1] = c1.b1;
+        stage1LowState[1] = c1.l1;
+        stage2BandState[1] = c1.b2;
+        stage2LowState[1] = c1.l2;
+    }
 }
 
 void BandSplitter::flushStates() noexcept

@@ -60,6 +60,7 @@ public:
     float stage2LowState[2] {};
 
 private:
-    void processChannel(float* samples, int ch, int numSamples, const float* fullCoef, const float* lowCoef,
+    template <bool stereo>
+    void processStretch(float* left, float* right, int numSamples, const float* fullCoef, const float* lowCoef,
                         const float* highCoef) noexcept;
 };
