@@ -13,7 +13,7 @@ float rawOr(const std::atomic<float>* raw, float fallback) noexcept
 }
 
 // Halves away from zero; the value is finite here.
-int32_t roundHalfAway(float v) noexcept { return (int32_t) std::lround(v); }
+int32_t roundHalfAway(float v) noexcept { return (int32_t)std::lround(v); }
 
 int32_t bandIndex(float raw) noexcept { return juce::jlimit(0, 2, roundHalfAway(raw)); }
 } // namespace
@@ -25,11 +25,17 @@ UvoAudioProcessor::UvoAudioProcessor()
                                .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "UVO", createParameterLayout())
 {
-    std::atomic<float>** raws[] = { &amountParam, &curveParam, &rateParam, &triggerParam,
-                                    &nudgeParam, &thresholdParam, &customParam, &tensionParam,
-                                    &smoothParam, &bandParam, &crossoverParam };
+    std::atomic<float>** raws[] = { &amountParam, &curveParam,     &rateParam,     &triggerParam,
+                                    &nudgeParam,  &thresholdParam, &customParam,   &tensionParam,
+                                    &smoothParam, &bandParam,      &crossoverParam };
     for (int i = 0; i < ParamIds::count; ++i)
         *raws[i] = apvts.getRawParameterValue(ParamIds::all[i]);
+
+    customShape = Uvo::defaultShape();
+    undoStack.reserve(undoCapacity + 1); // + 1: the entry of an open gesture
+    redoStack.reserve(undoCapacity + 1);
+    renderCustomTable();
+    engine.prepare(48000.0);
 }
 
 UvoAudioProcessor::~UvoAudioProcessor() = default;
@@ -40,9 +46,11 @@ void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
 
+    engine.prepare(sampleRate);
+
     smoothedCrossover = rawOr(crossoverParam, 150.0f);
-    crossoverGlideCoef = (float) (1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
-    bandRampLength = std::max(1, (int) std::lround(sampleRate * 0.04));
+    crossoverGlideCoef = (float)(1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
+    bandRampLength = std::max(1, (int)std::lround(sampleRate * 0.04));
 
     currentBand = bandIndex(rawOr(bandParam, 0.0f));
     for (int i = 0; i < 3; ++i)
@@ -63,28 +71,79 @@ void UvoAudioProcessor::clearSurplusOutputChannels(juce::AudioBuffer<float>& buf
         buffer.clear(ch, 0, buffer.getNumSamples());
 }
 
+int UvoAudioProcessor::collectNoteOns(const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    // Read the raw bytes: building a juce::MidiMessage could allocate (long sysex).
+    const int last = std::max(0, numSamples - 1);
+    int count = 0;
+    for (const auto meta : midi)
+    {
+        if (count >= noteOnCapacity)
+            break;
+        if (meta.numBytes >= 3 && (meta.data[0] & 0xf0) == 0x90 && meta.data[2] != 0)
+            noteOnOffsets[count++] = juce::jlimit(0, last, meta.samplePosition);
+    }
+    return count;
+}
+
+void UvoAudioProcessor::applyPlainGains(juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
+{
+    const int channels = std::min(getMainBusNumOutputChannels(), buffer.getNumChannels());
+    for (int ch = 0; ch < channels; ++ch)
+        juce::FloatVectorOperations::multiply(buffer.getWritePointer(ch, start), gainBuffer, numSamples);
+}
+
 void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
 
     clearSurplusOutputChannels(buffer);
 
-    int sidechainChannels = 0;
+    PumpBlockInput input;
+
+    // Side-chain: its first two channels at most.
     if (getBusCount(true) > 1)
         if (auto* bus = getBus(true, 1); bus != nullptr && bus->isEnabled())
-            sidechainChannels = std::min(2, getBusBuffer(buffer, true, 1).getNumChannels());
-    sidechainActive.store(sidechainChannels > 0, std::memory_order_relaxed);
+        {
+            const int first = bus->getChannelIndexInProcessBlockBuffer(0);
+            const int available = std::max(0, buffer.getNumChannels() - first);
+            input.numSidechainChannels = std::min({ 2, bus->getNumberOfChannels(), available });
+            for (int ch = 0; ch < input.numSidechainChannels; ++ch)
+                input.sidechain[ch] = buffer.getReadPointer(first + ch);
+        }
+    sidechainActive.store(input.numSidechainChannels > 0, std::memory_order_relaxed);
 
+    // Host position; values that are not finite count as absent.
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite(*bpm) && *bpm > 1.0)
-                lastHostBpm.store(*bpm, std::memory_order_relaxed);
+            input.transport = PumpTransport::fromPositionInfo(*position);
+    if (input.transport.hasUsableTempo())
+        lastHostBpm.store(input.transport.bpm, std::memory_order_relaxed);
 
+    input.params = getParams();
+    input.customTable = &tableExchange.acquire();
+
+    input.numNoteOns = collectNoteOns(midi, numSamples);
+    input.noteOnOffsets = noteOnOffsets;
     midi.clear();
+
+    engine.beginBlock(input, numSamples);
+
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const int length = std::min(chunkLength, numSamples - start);
+        engine.processChunk(start, length, gainBuffer);
+
+        // Band path goes here: while a band crossfade runs or a band is chosen,
+        // the band splitter applies gainBuffer instead of the plain multiply.
+        applyPlainGains(buffer, start, length);
+    }
 }
 
 void UvoAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    engine.stop();
     midi.clear();
     clearSurplusOutputChannels(buffer);
 }
@@ -93,10 +152,7 @@ double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool UvoAudioProcessor::acceptsMidi() const { return true; }
 bool UvoAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor(*this);
-}
+juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
 
 bool UvoAudioProcessor::hasEditor() const { return true; }
 
@@ -118,8 +174,8 @@ bool UvoAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     if (layouts.inputBuses.size() > 1)
     {
         const auto& sidechain = layouts.inputBuses.getReference(1);
-        if (sidechain.size() > 0 && sidechain != juce::AudioChannelSet::mono()
-            && sidechain != juce::AudioChannelSet::stereo())
+        if (sidechain.size() > 0 && sidechain != juce::AudioChannelSet::mono() &&
+            sidechain != juce::AudioChannelSet::stereo())
             return false;
     }
     return true;
@@ -130,9 +186,9 @@ ParamSnapshot UvoAudioProcessor::getParams() const noexcept
     const ParamSnapshot defaults;
     ParamSnapshot s;
     s.amount = rawOr(amountParam, defaults.amount * 100.0f) * 0.01f;
-    s.curve = roundHalfAway(rawOr(curveParam, (float) defaults.curve));
-    s.rate = roundHalfAway(rawOr(rateParam, (float) defaults.rate));
-    s.trigger = roundHalfAway(rawOr(triggerParam, (float) defaults.trigger));
+    s.curve = roundHalfAway(rawOr(curveParam, (float)defaults.curve));
+    s.rate = roundHalfAway(rawOr(rateParam, (float)defaults.rate));
+    s.trigger = roundHalfAway(rawOr(triggerParam, (float)defaults.trigger));
     s.nudgeMs = rawOr(nudgeParam, defaults.nudgeMs);
     s.thresholdDb = rawOr(thresholdParam, defaults.thresholdDb);
     s.custom = rawOr(customParam, 0.0f) > 0.5f;

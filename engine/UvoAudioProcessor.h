@@ -1,12 +1,16 @@
 #pragma once
 
+#include "engine/CurveTableExchange.h"
 #include "engine/ParamSnapshot.h"
 #include "engine/Parameters.h"
+#include "engine/PumpEngine.h"
+#include "shapes/ShapeData.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class UvoAudioProcessor : public juce::AudioProcessor
 {
@@ -45,10 +49,24 @@ public:
     // One reading of the first nine parameters; allocates nothing, locks nothing.
     ParamSnapshot getParams() const noexcept;
 
-    static constexpr int chunkLength = 1024;
-    static constexpr int noteOnCapacity = 512;
+    // Custom-curve store (message thread). Every change of the curve ends in
+    // renderCustomTable, which renders it, stamps a new version and hands the
+    // table to the audio thread.
+    void setCustomShape(const Uvo::ShapeData& shape);
+    void beginShapeEdit();
+    void endShapeEdit();
+    bool undoShape();
+    bool redoShape();
+    void copyFactoryToCustom(int index);
+    void setParameterByName(const juce::String& id, float value);
+    void renderCustomTable();
+
+    static constexpr int chunkLength = PumpEngine::maxChunkSize;
+    static constexpr int noteOnCapacity = PumpEngine::maxNoteOns;
+    static constexpr size_t undoCapacity = 100;
 
     juce::AudioProcessorValueTreeState apvts;
+    PumpEngine engine;
 
     float gainBuffer[chunkLength] {};
     int32_t noteOnOffsets[noteOnCapacity] {};
@@ -64,6 +82,14 @@ public:
     float crossoverGlideCoef = 0.01f;
 
     double sampleRate = 48000.0;
+
+    Uvo::ShapeData customShape;
+    VersionedTable customTable;
+    CurveTableExchange tableExchange;
+    int32_t shapeVersion = 1;
+    std::vector<Uvo::ShapeData> undoStack;
+    std::vector<Uvo::ShapeData> redoStack;
+    bool shapeGestureOpen = false;
 
     int32_t gridDivisions = 8;
 
@@ -81,6 +107,9 @@ public:
 
 private:
     void clearSurplusOutputChannels(juce::AudioBuffer<float>& buffer) const noexcept;
+    int collectNoteOns(const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void applyPlainGains(juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+    void pushUndoEntry(const Uvo::ShapeData& shape);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessor)
 };

@@ -1,0 +1,518 @@
+#include "engine/PumpEngine.h"
+
+#include "shapes/CurveSmoothing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double syncPositionOffset = 1e-7;
+constexpr double stepCountMargin = 1e-9;
+constexpr double phaseCeiling = 0.999999;
+constexpr int64_t stepIdFactor = 4096;
+constexpr float holdFloor = 1e-6f;
+constexpr float tensionThreshold = 1e-6f;
+constexpr float rampRestartThreshold = 1e-7f;
+
+// Positions whose bar number reaches this size are not used: the step id
+// (bar * 4096 + step, in 64 bits) must never overflow, and doubles this large
+// no longer resolve a sample anyway.
+constexpr double largestBarNumber = 1125899906842624.0; // 2^50
+
+// floor() for values whose magnitude is known to be below 2^62.
+inline int64_t floorToInt64(double v) noexcept
+{
+    auto i = (int64_t)v;
+    if ((double)i > v)
+        --i;
+    return i;
+}
+
+// Nearest integer, halves away from zero, for values below 2^62 in magnitude.
+inline int64_t roundToInt64(double v) noexcept { return (int64_t)std::round(v); }
+
+inline double rateInQuarterNotes(int32_t rate, double barLength) noexcept
+{
+    switch (rate)
+    {
+    case 0:
+        return 0.25;
+    case 1:
+        return 0.5;
+    case 2:
+        return 2.0 / 3.0;
+    case 3:
+        return 0.75;
+    case 4:
+        return 1.0;
+    case 5:
+        return 2.0;
+    case 6:
+        return barLength;
+    default:
+        return 1.0;
+    }
+}
+
+// Clamps written so that NaN fails them and lands on a safe value.
+inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
+
+inline float clampTension(float t) noexcept
+{
+    if (t >= -1.0f && t <= 1.0f)
+        return t;
+    return t > 1.0f ? 1.0f : (t < -1.0f ? -1.0f : 0.0f);
+}
+
+inline bool isFinite(double v) noexcept { return std::isfinite(v); }
+} // namespace
+
+//==============================================================================
+PumpTransport PumpTransport::fromPositionInfo(const juce::AudioPlayHead::PositionInfo& info) noexcept
+{
+    PumpTransport t;
+    t.isPlaying = info.getIsPlaying();
+
+    if (auto bpm = info.getBpm())
+    {
+        t.hasBpm = true;
+        t.bpm = *bpm;
+    }
+
+    if (auto ppq = info.getPpqPosition())
+    {
+        t.hasPpq = true;
+        t.ppq = *ppq;
+    }
+
+    if (auto bar = info.getPpqPositionOfLastBarStart())
+    {
+        t.hasBarStart = true;
+        t.barStart = *bar;
+    }
+
+    if (auto sig = info.getTimeSignature())
+    {
+        t.hasTimeSignature = true;
+        t.numerator = sig->numerator;
+        t.denominator = sig->denominator;
+    }
+
+    t.sanitise();
+    return t;
+}
+
+void PumpTransport::sanitise() noexcept
+{
+    if (!hasBpm || !isFinite(bpm))
+    {
+        hasBpm = false;
+        bpm = 120.0;
+    }
+
+    if (!hasPpq || !isFinite(ppq))
+    {
+        hasPpq = false;
+        ppq = 0.0;
+    }
+
+    if (!hasBarStart || !isFinite(barStart))
+    {
+        hasBarStart = false;
+        barStart = 0.0;
+    }
+}
+
+//==============================================================================
+void PumpEngine::prepare(double newSampleRate) noexcept
+{
+    // NaN, infinities and absurd rates fall back to 48 kHz.
+    if (!(newSampleRate > 0.0 && newSampleRate < 1.0e9))
+        newSampleRate = 48000.0;
+
+    sampleRate = newSampleRate;
+    maxGainStep = (float)(1.0 / (sampleRate * 0.001));
+    holdDecay = (float)std::exp(-1.0 / (sampleRate * 0.015));
+    rampLength = std::max(1, (int)std::round(sampleRate * 0.03));
+
+    prepareDetector(sampleRate);
+    Uvo::getFactoryCurves();
+
+    phase = -1.0;
+    lastStepId = noStep;
+    gain = 1.0f;
+    holdValue = 0.0f;
+    freeRunPhase = 0.0;
+    amountRamp = { -1.0f, -1.0f, 0.0f, 0 };
+    tensionRamp = { 0.0f, 0.0f, 0.0f, 0 };
+    lastSourceTable = nullptr;
+    lastSmoothRadius = -1;
+    wasSyncPlaying = false;
+    lastTriggerMode = -1;
+}
+
+void PumpEngine::stop() noexcept
+{
+    phase = -1.0;
+    lastStepId = noStep;
+    gain = 1.0f;
+    holdValue = 0.0f;
+    displayGain.store(1.0f, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void PumpEngine::prepareDetector(double) noexcept {}
+
+int PumpEngine::runDetector(const float* const*, int, int, float, int32_t*) noexcept { return 0; }
+
+//==============================================================================
+void PumpEngine::beginBlock(const PumpBlockInput& input, int numSamples) noexcept
+{
+    block = input;
+    block.transport.sanitise();
+    block.numNoteOns = juce::jlimit(0, maxNoteOns, block.numNoteOns);
+    if (block.noteOnOffsets == nullptr)
+        block.numNoteOns = 0;
+    block.numSidechainChannels = juce::jlimit(0, 2, block.numSidechainChannels);
+    for (int ch = 0; ch < block.numSidechainChannels; ++ch)
+        if (block.sidechain[ch] == nullptr)
+            block.numSidechainChannels = ch;
+
+    blockSamples = std::max(0, numSamples);
+    nextNoteOn = 0;
+
+    const auto& t = block.transport;
+    beatsPerSample = (t.hasBpm ? t.bpm : 120.0) / (sampleRate * 60.0);
+
+    quarterNotesPerBar = 4.0;
+    if (t.hasTimeSignature && t.numerator > 0 && t.denominator > 0)
+        quarterNotesPerBar = (double)t.numerator * 4.0 / (double)t.denominator;
+}
+
+void PumpEngine::process(const PumpBlockInput& input, int numSamples, float* gainsOut) noexcept
+{
+    beginBlock(input, numSamples);
+
+    for (int start = 0; start < numSamples; start += maxChunkSize)
+        processChunk(start, std::min(maxChunkSize, numSamples - start), gainsOut + start);
+}
+
+void PumpEngine::updateSourceTable(int curveIndex) noexcept
+{
+    const Uvo::CurveTable* source;
+    int32_t version = 0;
+
+    if (block.params.custom && block.customTable != nullptr)
+    {
+        source = &block.customTable->table;
+        version = block.customTable->version;
+    }
+    else
+    {
+        source = &Uvo::factoryTable(curveIndex);
+    }
+
+    const float smooth = block.params.smooth;
+    const int radius = Uvo::smoothRadius(smooth > 0.0f ? smooth : 0.0f); // NaN reads as 0
+
+    if (source != lastSourceTable || version != lastSourceVersion || radius != lastSmoothRadius)
+    {
+        lastSourceTable = source;
+        lastSourceVersion = version;
+        lastSmoothRadius = radius;
+
+        if (radius > 0)
+        {
+            Uvo::smoothCurveTable(*source, smoothedTable, scratchTable, radius);
+            activeTable = &smoothedTable;
+        }
+        else
+        {
+            activeTable = source;
+        }
+    }
+}
+
+void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
+{
+    const int c = std::min(numSamples, maxChunkSize);
+    if (c <= 0)
+        return;
+
+    const auto& params = block.params;
+    const auto& t = block.transport;
+    const bool hasPosition = t.hasPpq;
+
+    // 1. Position of the chunk's first sample.
+    chunkPpq = (t.isPlaying && hasPosition) ? t.ppq + (double)start * beatsPerSample : t.ppq;
+
+    // 2. The chunk's note-ons, relative to its start.
+    int numChunkNotes = 0;
+    while (nextNoteOn < block.numNoteOns && block.noteOnOffsets[nextNoteOn] < start + c)
+        chunkTriggers[numChunkNotes++] = std::max(0, block.noteOnOffsets[nextNoteOn++] - start);
+
+    // 4. Curve and trigger mode.
+    const int curveIndex =
+        (params.curve >= 0 && params.curve < Uvo::numFactoryCurves) ? params.curve : Uvo::defaultFactoryCurve;
+    const int mode = (params.trigger >= 0 && params.trigger <= 2) ? params.trigger : 0;
+
+    // 5.-7. Source table and its smoothed copy.
+    updateSourceTable(curveIndex);
+
+    // 8.-10. Tempo, cycle length, increments.
+    if (t.hasUsableTempo())
+        tempoBpm = t.bpm;
+
+    const double barLength = quarterNotesPerBar > 0.0 ? quarterNotesPerBar : 4.0;
+    const double rate = rateInQuarterNotes(params.rate, barLength);
+    const double L = tempoBpm / (sampleRate * 60.0);
+    const double inc = L / rate;
+    const double maxStep = std::max(0.0, std::ceil(barLength / rate - stepCountMargin) - 1.0);
+
+    // 11. Mode change.
+    if (mode != lastTriggerMode)
+    {
+        if (mode != (int)TriggerMode::sync)
+        {
+            phase = -1.0;
+            holdValue = 0.0f;
+        }
+        lastStepId = noStep;
+        lastTriggerMode = mode;
+    }
+
+    // 12. Amount ramp.
+    const float a = clampAmount(params.amount);
+    if (amountRamp.current < 0.0f)
+        amountRamp = { a, a, 0.0f, 0 };
+    else if (std::abs(a - amountRamp.target) > rampRestartThreshold)
+        amountRamp.startTowards(a, rampLength);
+
+    // 13. Tension ramp.
+    const float tension = clampTension(params.tension);
+    if (std::abs(tension - tensionRamp.target) > rampRestartThreshold)
+        tensionRamp.startTowards(tension, rampLength);
+
+    // 14.-15.
+    const float k = std::exp2(3.0f * tensionRamp.current);
+    const float thresholdDb = params.thresholdDb;
+    const float threshold = std::pow(10.0f, thresholdDb / 20.0f);
+
+    // 16. Grid values.
+    const float nudgeMs = std::isfinite(params.nudgeMs) ? params.nudgeMs : 0.0f;
+    const double nudgeQ = (double)nudgeMs * 0.001 * tempoBpm / 60.0;
+    const double barStart = t.barStart;
+    bool syncPlaying = mode == (int)TriggerMode::sync && t.isPlaying && hasPosition;
+
+    if (syncPlaying)
+    {
+        // A position too far out for the step id counts as absent.
+        const double reach = std::abs(chunkPpq) + std::abs(nudgeQ) + std::abs(barStart) + (double)c * L + 1.0;
+        if (!(reach / barLength < largestBarNumber && std::abs(barStart) / barLength < largestBarNumber))
+            syncPlaying = false;
+    }
+
+    // 17. Leaving the grid: the free-running cycle continues from the phase reached.
+    if (mode == (int)TriggerMode::sync && !syncPlaying && wasSyncPlaying)
+        freeRunPhase = std::max(phase, 0.0);
+    wasSyncPlaying = syncPlaying;
+
+    // 18. Per sample: detector, then depth, then tension, amount and gain.
+    const float* sidechain[2] = { nullptr, nullptr };
+    for (int ch = 0; ch < block.numSidechainChannels; ++ch)
+        sidechain[ch] = block.sidechain[ch] + start;
+
+    const int numOnsets = runDetector(sidechain, block.numSidechainChannels, c, threshold, detectorOnsets);
+
+    if (mode == (int)TriggerMode::sync)
+    {
+        if (syncPlaying)
+        {
+            chunkL = L;
+            chunkRate = rate;
+            chunkBar = barLength;
+            chunkNudge = nudgeQ;
+            chunkBarStart = barStart;
+            chunkMaxStep = (int64_t)maxStep;
+            chunkBarBase = roundToInt64(barStart / barLength);
+            renderSyncGrid(gains, c);
+        }
+        else
+        {
+            renderFreeRun(gains, c, inc);
+        }
+    }
+    else
+    {
+        if (mode == (int)TriggerMode::midi)
+            renderOneShot(gains, c, inc, chunkTriggers, numChunkNotes);
+        else
+            renderOneShot(gains, c, inc, detectorOnsets, numOnsets);
+    }
+
+    applyGainPath(gains, c, k);
+
+    // 19. Display values.
+    displayGain.store(gain, std::memory_order_relaxed);
+    displayPhase.store((float)phase, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void PumpEngine::renderSyncGrid(float* depths, int numSamples) noexcept
+{
+    const auto& table = *activeTable;
+    const double L = chunkL, o = chunkRate, g = chunkBar;
+
+    for (int x = 0; x < numSamples; ++x)
+    {
+        double pos = (double)x * L + chunkPpq;
+        pos -= chunkNudge;
+        pos += syncPositionOffset;
+        pos -= chunkBarStart;
+
+        const int64_t bar = floorToInt64(pos / g);
+        const double rem = pos - (double)bar * g;
+        const int64_t step = std::min(chunkMaxStep, floorToInt64(rem / o));
+        const double within = std::max(0.0, rem - (double)step * o);
+
+        double ph = within / o;
+        if (ph >= 1.0)
+            ph = phaseCeiling;
+        phase = ph;
+
+        const int64_t stepId = (chunkBarBase + bar) * stepIdFactor + step;
+        if (stepId != lastStepId)
+        {
+            if (within < L)
+                triggerCount.fetch_add(1);
+            lastStepId = stepId;
+        }
+
+        depths[x] = PumpEngine::lookupDepth(table, ph);
+    }
+}
+
+void PumpEngine::renderFreeRun(float* depths, int numSamples, double inc) noexcept
+{
+    const auto& table = *activeTable;
+    double p = freeRunPhase;
+
+    for (int x = 0; x < numSamples; ++x)
+    {
+        p += inc;
+        if (p >= 1.0)
+        {
+            p -= std::floor(p);
+            triggerCount.fetch_add(1);
+        }
+        depths[x] = PumpEngine::lookupDepth(table, p);
+    }
+
+    freeRunPhase = p;
+    phase = p;
+    lastStepId = noStep;
+}
+
+void PumpEngine::renderOneShot(float* depths, int numSamples, double inc, const int32_t* triggers,
+                               int numTriggers) noexcept
+{
+    const auto& table = *activeTable;
+    const float endDepth = table[(size_t)Uvo::curveTableLast];
+    int next = 0;
+
+    for (int x = 0; x < numSamples; ++x)
+    {
+        if (next < numTriggers && triggers[next] <= x)
+        {
+            // Several triggers on one sample make one.
+            while (next < numTriggers && triggers[next] <= x)
+                ++next;
+            phase = 0.0;
+            triggerCount.fetch_add(1);
+        }
+
+        if (phase >= 0.0)
+        {
+            depths[x] = PumpEngine::lookupDepth(table, phase);
+            phase += inc;
+            if (phase >= 1.0)
+            {
+                phase = -1.0;
+                holdValue = endDepth;
+            }
+        }
+        else
+        {
+            holdValue *= holdDecay;
+            if (holdValue < holdFloor)
+                holdValue = 0.0f;
+            depths[x] = holdValue;
+        }
+    }
+}
+
+void PumpEngine::applyGainPath(float* buf, int numSamples, float tensionFactor) noexcept
+{
+    float g = gain;
+    const float maxStep = maxGainStep;
+
+    const auto slew = [&g, maxStep](float target) noexcept
+    {
+        const float diff = juce::jlimit(-maxStep, maxStep, target - g);
+        g = juce::jlimit(0.0f, 1.0f, g + diff);
+        return g;
+    };
+
+    const bool tensionStill = tensionRamp.samplesLeft == 0;
+    const bool amountStill = amountRamp.samplesLeft == 0;
+    const bool bends = tensionRamp.current > tensionThreshold || tensionRamp.current < -tensionThreshold;
+
+    if (tensionStill && amountStill)
+    {
+        const float amount = amountRamp.current;
+
+        if (!bends)
+        {
+            for (int x = 0; x < numSamples; ++x)
+                buf[x] = slew(1.0f - buf[x] * amount);
+        }
+        else
+        {
+            const float k = tensionFactor;
+            for (int x = 0; x < numSamples; ++x)
+            {
+                float y = buf[x];
+                const float den = (1.0f - y) * k + y;
+                y = den > 0.0f ? y / den : 0.0f;
+                buf[x] = slew(1.0f - y * amount);
+            }
+        }
+    }
+    else
+    {
+        float k = tensionFactor;
+        for (int x = 0; x < numSamples; ++x)
+        {
+            float y = buf[x];
+
+            if (tensionRamp.samplesLeft > 0)
+            {
+                tensionRamp.advance();
+                k = std::exp2(3.0f * tensionRamp.current);
+            }
+
+            if (tensionRamp.samplesLeft > 0 || tensionRamp.current > tensionThreshold ||
+                tensionRamp.current < -tensionThreshold)
+            {
+                const float den = (1.0f - y) * k + y;
+                y = den > 0.0f ? y / den : 0.0f;
+            }
+
+            amountRamp.advance();
+            buf[x] = slew(1.0f - y * amountRamp.current);
+        }
+    }
+
+    gain = g;
+}

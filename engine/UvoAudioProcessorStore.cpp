@@ -1,0 +1,164 @@
+// The custom curve's store: the current curve, undo and redo, drag gestures, and
+// the rendering of the curve into the table that the audio thread plays.
+// Message thread only; the table reaches the audio thread through tableExchange.
+
+#include "engine/UvoAudioProcessor.h"
+
+#include "shapes/CurveSmoothing.h"
+#include "shapes/CurveTables.h"
+#include "shapes/ShapeData.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float fitTolerance = 0.006f;
+} // namespace
+
+void UvoAudioProcessor::pushUndoEntry(const Uvo::ShapeData& shape)
+{
+    while (undoStack.size() >= undoCapacity)
+        undoStack.erase(undoStack.begin());
+    undoStack.push_back(shape);
+}
+
+void UvoAudioProcessor::setCustomShape(const Uvo::ShapeData& shape)
+{
+    auto copy = shape;
+    Uvo::sanitiseShape(copy);
+
+    // Inside a gesture beginShapeEdit already saved the curve once for the whole drag.
+    if (!shapeGestureOpen && !(copy == customShape))
+    {
+        pushUndoEntry(customShape);
+        redoStack.clear();
+    }
+
+    customShape = copy;
+    renderCustomTable();
+    setParameterByName("custom", 1.0f);
+}
+
+void UvoAudioProcessor::beginShapeEdit()
+{
+    if (shapeGestureOpen)
+        return;
+
+    shapeGestureOpen = true;
+
+    // No entry is dropped yet: a gesture that changes nothing takes its entry
+    // back in endShapeEdit, and must not cost the oldest step. Room for this
+    // 101st entry is reserved.
+    undoStack.push_back(customShape);
+    redoStack.clear();
+}
+
+void UvoAudioProcessor::endShapeEdit()
+{
+    if (shapeGestureOpen && !undoStack.empty())
+    {
+        if (undoStack.back() == customShape)
+            undoStack.pop_back(); // no net change: no undo step
+        else
+            while (undoStack.size() > undoCapacity)
+                undoStack.erase(undoStack.begin());
+    }
+
+    shapeGestureOpen = false;
+}
+
+bool UvoAudioProcessor::undoShape()
+{
+    if (undoStack.empty())
+        return false;
+
+    redoStack.push_back(customShape);
+    customShape = undoStack.back();
+    undoStack.pop_back();
+
+    renderCustomTable();
+    setParameterByName("custom", 1.0f);
+    return true;
+}
+
+bool UvoAudioProcessor::redoShape()
+{
+    if (redoStack.empty())
+        return false;
+
+    undoStack.push_back(customShape);
+    customShape = redoStack.back();
+    redoStack.pop_back();
+
+    renderCustomTable();
+    setParameterByName("custom", 1.0f);
+    return true;
+}
+
+void UvoAudioProcessor::copyFactoryToCustom(int index)
+{
+    setCustomShape(Uvo::fitPointsToTable(Uvo::factoryTable(index), Uvo::curveTableLast, fitTolerance));
+}
+
+void UvoAudioProcessor::setParameterByName(const juce::String& id, float value)
+{
+    auto* param = apvts.getParameter(id);
+    if (param == nullptr || !std::isfinite(value))
+        return;
+
+    const auto& range = param->getNormalisableRange();
+    const float normalised = range.convertTo0to1(range.snapToLegalValue(value));
+
+    if (std::abs(param->getValue() - normalised) < 0.000001f)
+        return;
+
+    param->beginChangeGesture();
+    param->setValueNotifyingHost(normalised);
+    param->endChangeGesture();
+}
+
+void UvoAudioProcessor::renderCustomTable()
+{
+    const auto& shape = customShape;
+    // The stored curve is sanitised; the clamp only keeps a stray count in bounds.
+    const int n = juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);
+    const auto point = [&shape](int i) -> const Uvo::ShapePoint& { return shape.points[(size_t)i]; };
+    auto& table = customTable.table;
+    int s = 0;
+
+    for (int j = 0; j <= Uvo::curveTableLast; ++j)
+    {
+        const float t = (float)j * (1.0f / 8192.0f);
+        float level = 1.0f;
+
+        if (n >= 2)
+        {
+            while (s + 2 < n && t >= point(s + 1).x)
+                ++s;
+
+            if (j == Uvo::curveTableLast)
+            {
+                level = point(n - 1).y;
+            }
+            else
+            {
+                const auto& a = point(s);
+                const auto& b = point(s + 1);
+                const float dx = b.x - a.x;
+                float e = 1.0f;
+                if (dx > 0.0f)
+                    e = juce::jlimit(0.0f, 1.0f, (t - a.x) / dx);
+                e = Uvo::curvatureWarp(e, a.curvature);
+                level = a.y + (b.y - a.y) * e;
+            }
+        }
+
+        // Written so that a NaN level reads as full volume (no dip).
+        level = level >= 0.0f ? (level <= 1.0f ? level : 1.0f) : (level < 0.0f ? 0.0f : 1.0f);
+        table[(size_t)j] = 1.0f - level;
+    }
+
+    ++shapeVersion;
+    customTable.version = shapeVersion;
+    tableExchange.publish(customTable);
+}

@@ -1,0 +1,259 @@
+// The processor's custom-curve store: rendering, versions, undo and redo,
+// drag gestures and the parameter writes that go with them.
+
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/CurveSmoothing.h"
+#include "shapes/ShapeData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+Uvo::ShapeData shapeOf(std::initializer_list<Uvo::ShapePoint> points)
+{
+    Uvo::ShapeData s;
+    for (const auto& p : points)
+        s.points[(size_t)s.numPoints++] = p;
+    return s;
+}
+
+// A curve that differs from every other one made with a different i.
+Uvo::ShapeData numbered(int i)
+{
+    return shapeOf({ { 0.0f, 0.0f, 0.0f }, { 0.001f * (float)(i + 1), 0.5f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
+}
+
+struct HostWatcher final : juce::AudioProcessorListener
+{
+    int changes = 0, gestures = 0;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+};
+
+class CurveStore : public ::testing::Test
+{
+protected:
+    std::unique_ptr<UvoAudioProcessor> proc = std::make_unique<UvoAudioProcessor>();
+
+    bool customOn() const { return proc->getParams().custom; }
+};
+} // namespace
+
+TEST_F(CurveStore, ConstructionRendersAndPublishesTheDefaultCurve)
+{
+    EXPECT_TRUE(proc->customShape == Uvo::defaultShape());
+    EXPECT_EQ(proc->shapeVersion, 2);
+    EXPECT_EQ(proc->customTable.version, 2);
+    EXPECT_TRUE(proc->undoStack.empty());
+    EXPECT_TRUE(proc->redoStack.empty());
+    EXPECT_GE(proc->undoStack.capacity(), 101u);
+    EXPECT_GE(proc->redoStack.capacity(), 101u);
+    EXPECT_FALSE(proc->shapeGestureOpen);
+    EXPECT_FALSE(customOn()); // constructing does not switch the custom curve on
+
+    const auto& slot = proc->tableExchange.acquire();
+    EXPECT_EQ(slot.version, 2);
+    EXPECT_EQ(slot.table, proc->customTable.table);
+
+    const auto& t = proc->customTable.table;
+    EXPECT_FLOAT_EQ(t[0], 1.0f);
+    EXPECT_NEAR(t[1024], 0.4527f, 1e-4f);
+    EXPECT_NEAR(t[2048], 0.2335f, 1e-4f);
+    EXPECT_NEAR(t[4096], 0.0417f, 1e-4f);
+    for (int j = 4916; j <= 8192; ++j)
+        ASSERT_EQ(t[(size_t)j], 0.0f) << j;
+}
+
+struct RenderCase
+{
+    const char* name;
+    Uvo::ShapeData shape;
+    std::vector<std::pair<int, float>> entries;
+};
+
+class CurveStoreRender : public ::testing::TestWithParam<RenderCase>
+{
+};
+
+TEST_P(CurveStoreRender, EntriesAreDepths)
+{
+    auto proc = std::make_unique<UvoAudioProcessor>();
+    proc->setCustomShape(GetParam().shape);
+    for (const auto& [j, depth] : GetParam().entries)
+        EXPECT_FLOAT_EQ(proc->customTable.table[(size_t)j], depth) << GetParam().name << " entry " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurveStoreRender,
+    ::testing::Values(
+        RenderCase {
+            "flatTop", shapeOf({ { 0, 1, 0 }, { 1, 1, 0 } }), { { 0, 0.0f }, { 4096, 0.0f }, { 8192, 0.0f } } },
+        RenderCase {
+            "flatBottom", shapeOf({ { 0, 0, 0 }, { 1, 0, 0 } }), { { 0, 1.0f }, { 4096, 1.0f }, { 8192, 1.0f } } },
+        // A vertical step at 0.5: the entry on the step belongs to the later point.
+        RenderCase { "verticalStep",
+                     shapeOf({ { 0, 0, 0 }, { 0.5f, 0, 0 }, { 0.5f, 1, 0 }, { 1, 1, 0 } }),
+                     { { 0, 1.0f }, { 4095, 1.0f }, { 4096, 0.0f }, { 8192, 0.0f } } },
+        RenderCase { "ramp", shapeOf({ { 0, 0, 0 }, { 1, 1, 0 } }), { { 0, 1.0f }, { 2048, 0.75f }, { 8192, 0.0f } } },
+        // Out-of-range input is sanitised before rendering.
+        RenderCase { "unsanitised", shapeOf({ { 0.3f, -2, 5 }, { 0.9f, 3, 0 } }), { { 0, 1.0f }, { 8192, 0.0f } } }),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(CurveStore, EveryChangeRendersAndSwitchesTheCustomCurveOn)
+{
+    const auto s = numbered(1);
+    proc->setCustomShape(s);
+    proc->setCustomShape(s);
+    EXPECT_EQ(proc->undoStack.size(), 1u); // the repeat pushes nothing
+    EXPECT_EQ(proc->shapeVersion, 4);      // but renders again
+    EXPECT_TRUE(customOn());
+    EXPECT_TRUE(proc->customShape == s);
+}
+
+TEST_F(CurveStore, UndoKeepsTheLastHundredPredecessors)
+{
+    for (int i = 0; i < 101; ++i)
+        proc->setCustomShape(numbered(i));
+
+    ASSERT_EQ(proc->undoStack.size(), 100u);
+    EXPECT_TRUE(proc->undoStack.front() == numbered(0)); // the default curve was dropped
+    EXPECT_TRUE(proc->undoStack.back() == numbered(99));
+}
+
+TEST_F(CurveStore, AGestureWithoutNetChangeLeavesNoStep)
+{
+    proc->setCustomShape(numbered(1));
+    proc->undoShape();
+    ASSERT_EQ(proc->redoStack.size(), 1u);
+    const auto undoBefore = proc->undoStack;
+    const auto start = proc->customShape;
+
+    proc->beginShapeEdit();
+    proc->setCustomShape(numbered(5));
+    proc->setCustomShape(numbered(6));
+    proc->setCustomShape(start);
+    proc->endShapeEdit();
+
+    EXPECT_EQ(proc->undoStack.size(), undoBefore.size());
+    EXPECT_TRUE(proc->redoStack.empty());
+    EXPECT_FALSE(proc->shapeGestureOpen);
+}
+
+TEST_F(CurveStore, AGestureMakesOneStep)
+{
+    proc->beginShapeEdit();
+    proc->beginShapeEdit();
+    for (int i = 0; i < 5; ++i)
+        proc->setCustomShape(numbered(i));
+    proc->endShapeEdit();
+
+    ASSERT_EQ(proc->undoStack.size(), 1u);
+    EXPECT_TRUE(proc->undoStack.back() == Uvo::defaultShape());
+    EXPECT_TRUE(proc->undoShape());
+    EXPECT_TRUE(proc->customShape == Uvo::defaultShape());
+}
+
+// A click that opens and closes a gesture without moving anything must not
+// cost the oldest step of a full stack; a gesture that changes the curve does.
+TEST_F(CurveStore, FullStackKeepsItsOldestStepOnAnEmptyGesture)
+{
+    for (int i = 0; i < 101; ++i)
+        proc->setCustomShape(numbered(i));
+    ASSERT_EQ(proc->undoStack.size(), 100u);
+    const auto oldest = proc->undoStack.front();
+
+    proc->beginShapeEdit();
+    proc->endShapeEdit();
+    EXPECT_EQ(proc->undoStack.size(), 100u);
+    EXPECT_TRUE(proc->undoStack.front() == oldest);
+
+    proc->beginShapeEdit();
+    proc->setCustomShape(numbered(500));
+    proc->endShapeEdit();
+    EXPECT_EQ(proc->undoStack.size(), 100u);
+    EXPECT_TRUE(proc->undoStack.front() == numbered(1));
+    EXPECT_TRUE(proc->undoStack.back() == numbered(100));
+}
+
+TEST_F(CurveStore, UndoRedoRoundTrip)
+{
+    proc->setCustomShape(numbered(1));
+    proc->setCustomShape(numbered(2));
+    const auto undoBefore = proc->undoStack;
+    const int versionBefore = proc->shapeVersion;
+
+    ASSERT_TRUE(proc->undoShape());
+    EXPECT_TRUE(proc->customShape == numbered(1));
+    EXPECT_EQ(proc->shapeVersion, versionBefore + 1);
+    ASSERT_TRUE(proc->redoShape());
+    EXPECT_TRUE(proc->customShape == numbered(2));
+    EXPECT_EQ(proc->undoStack, undoBefore);
+    EXPECT_TRUE(proc->redoStack.empty());
+
+    proc->undoShape();
+    proc->setCustomShape(numbered(3));
+    EXPECT_TRUE(proc->redoStack.empty());
+}
+
+TEST_F(CurveStore, EmptyStacksChangeNothing)
+{
+    const int version = proc->shapeVersion;
+    EXPECT_FALSE(proc->undoShape());
+    EXPECT_FALSE(proc->redoShape());
+    EXPECT_EQ(proc->shapeVersion, version);
+    EXPECT_FALSE(customOn());
+}
+
+TEST_F(CurveStore, ParameterWritesReachTheHostOnlyOnChange)
+{
+    HostWatcher watcher;
+    proc->addListener(&watcher);
+
+    proc->setParameterByName("custom", 1.0f);
+    EXPECT_EQ(watcher.changes, 1);
+    EXPECT_EQ(watcher.gestures, 1);
+
+    proc->setParameterByName("custom", 1.0f);
+    proc->setParameterByName("nothing", 1.0f);
+    proc->setParameterByName("amount", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(watcher.changes, 1);
+
+    proc->setParameterByName("curve", 7.0f);
+    EXPECT_EQ(proc->getParams().curve, 7);
+    proc->setParameterByName("amount", 250.0f); // snapped into the range
+    EXPECT_FLOAT_EQ(proc->getParams().amount, 1.0f);
+
+    proc->removeListener(&watcher);
+}
+
+TEST_F(CurveStore, FactoryCopyFallsBackToRipple)
+{
+    const auto ripple = Uvo::fitPointsToTable(Uvo::factoryTable(2), 8192, 0.006f);
+    for (int index : { -1, 12, 2 })
+    {
+        proc->copyFactoryToCustom(index);
+        EXPECT_TRUE(proc->customShape == ripple) << index;
+    }
+    proc->copyFactoryToCustom(10); // Surge: a straight ramp
+    EXPECT_EQ(proc->customShape.numPoints, 2);
+    EXPECT_TRUE(customOn());
+}
+
+TEST_F(CurveStore, TheNextBlockPlaysTheNewestTable)
+{
+    proc->setCustomShape(numbered(1));
+    proc->setCustomShape(shapeOf({ { 0, 0.25f, 0 }, { 1, 0.25f, 0 } }));
+
+    juce::AudioBuffer<float> buffer(2, 2048);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0f, 2048);
+    proc->processBlock(buffer, midi);
+
+    EXPECT_EQ(proc->engine.lastSourceVersion, proc->shapeVersion);
+    // Depth 0.75 at amount 80 %: gain 0.4.
+    EXPECT_NEAR(buffer.getSample(0, 2047), 1.0f - 0.75f * 0.8f, 1e-5f);
+}
