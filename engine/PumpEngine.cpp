@@ -162,9 +162,41 @@ void PumpEngine::stop() noexcept
 }
 
 //==============================================================================
-void PumpEngine::prepareDetector(double) noexcept {}
+void PumpEngine::prepareDetector(double rate) noexcept
+{
+    detector.prepare(rate);
+    detector.reset();
+}
 
-int PumpEngine::runDetector(const float* const*, int, int, float, int32_t*) noexcept { return 0; }
+int PumpEngine::runDetector(const float* const* sidechain, int numChannels, int numSamples, float threshold,
+                            int32_t* fireOffsets) noexcept
+{
+    int count = 0;
+    if (numChannels >= 2)
+    {
+        const float* a = sidechain[0];
+        const float* b = sidechain[1];
+        for (int i = 0; i < numSamples; ++i)
+            if (detector.processSample((a[i] + b[i]) * 0.5f, threshold))
+                fireOffsets[count++] = i;
+    }
+    else if (numChannels == 1)
+    {
+        const float* a = sidechain[0];
+        for (int i = 0; i < numSamples; ++i)
+            if (detector.processSample(a[i], threshold))
+                fireOffsets[count++] = i;
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            if (detector.processSample(0.0f, threshold))
+                fireOffsets[count++] = i;
+    }
+
+    detector.resetNonFiniteState();
+    return count;
+}
 
 //==============================================================================
 void PumpEngine::beginBlock(const PumpBlockInput& input, int numSamples) noexcept

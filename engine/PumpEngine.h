@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/CurveTableExchange.h"
+#include "engine/KickDetector.h"
 #include "engine/ParamSnapshot.h"
 #include "shapes/CurveTables.h"
 
@@ -152,14 +153,16 @@ public:
     Uvo::CurveTable scratchTable {};
     bool wasSyncPlaying = false;
     int32_t lastTriggerMode = -1;
+    KickDetector detector;
 
-    // ---- Side-chain detector hook -------------------------------------------
-    // The kick detector lives here (PumpEngine::detector). prepareDetector runs
-    // from prepare(); runDetector runs once per chunk, before the curve, steps
-    // the detector once per sample in every mode and writes the chunk-relative
-    // positions of the onsets it detects into fireOffsets (returning their
-    // count). In AUDIO mode each onset restarts the curve. Without a detector
-    // nothing ever fires.
+    // ---- Side-chain detector ------------------------------------------------
+    // prepareDetector runs from prepare() (prepare and reset the detector);
+    // runDetector runs once per chunk, before the curve, steps the detector
+    // once per sample in every mode with the mean of the side-chain channels
+    // (0 without any) and writes the chunk-relative positions of the onsets it
+    // detects into fireOffsets (returning their count). In AUDIO mode each
+    // onset restarts the curve. After the chunk, detector state that a NaN or
+    // infinite side-chain sample made non-finite is cleared.
     void prepareDetector(double rate) noexcept;
     int runDetector(const float* const* sidechain, int numChannels, int numSamples, float threshold,
                     int32_t* fireOffsets) noexcept;

@@ -36,6 +36,7 @@ UvoAudioProcessor::UvoAudioProcessor()
     redoStack.reserve(undoCapacity + 1);
     renderCustomTable();
     engine.prepare(48000.0);
+    splitter.prepare(48000.0);
 }
 
 UvoAudioProcessor::~UvoAudioProcessor() = default;
@@ -47,8 +48,10 @@ void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
 
     engine.prepare(sampleRate);
+    splitter.prepare(sampleRate);
 
     smoothedCrossover = rawOr(crossoverParam, 150.0f);
+    splitter.setCutoff(smoothedCrossover);
     crossoverGlideCoef = (float)(1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
     bandRampLength = std::max(1, (int)std::lround(sampleRate * 0.04));
 
@@ -93,6 +96,23 @@ void UvoAudioProcessor::applyPlainGains(juce::AudioBuffer<float>& buffer, int st
         juce::FloatVectorOperations::multiply(buffer.getWritePointer(ch, start), gainBuffer, numSamples);
 }
 
+BandMixRefs UvoAudioProcessor::bandMix() noexcept
+{
+    return { bandWeights, bandWeightSteps, bandRampSamplesLeft, currentBand, smoothedCrossover };
+}
+
+void UvoAudioProcessor::applyBandPath(juce::AudioBuffer<float>& buffer, int start, int numSamples,
+                                      float crossoverTarget) noexcept
+{
+    // The first two channels of the main output; further ones are left alone.
+    const int channels = std::min({ getMainBusNumOutputChannels(), buffer.getNumChannels(), 2 });
+    if (channels <= 0)
+        return;
+    float* left = buffer.getWritePointer(0, start);
+    float* right = channels > 1 ? buffer.getWritePointer(1, start) : nullptr;
+    splitter.processBandPath(left, right, gainBuffer, numSamples, bandMix(), crossoverTarget, crossoverGlideCoef);
+}
+
 void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -128,6 +148,11 @@ void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     input.noteOnOffsets = noteOnOffsets;
     midi.clear();
 
+    // Band: a change starts a 40 ms crossfade; the crossover is read once for
+    // the whole block.
+    splitter.changeBand(bandIndex(rawOr(bandParam, 0.0f)), bandMix(), bandRampLength);
+    const float crossoverTarget = rawOr(crossoverParam, 150.0f);
+
     engine.beginBlock(input, numSamples);
 
     for (int start = 0; start < numSamples; start += chunkLength)
@@ -135,9 +160,12 @@ void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         const int length = std::min(chunkLength, numSamples - start);
         engine.processChunk(start, length, gainBuffer);
 
-        // Band path goes here: while a band crossfade runs or a band is chosen,
-        // the band splitter applies gainBuffer instead of the plain multiply.
-        applyPlainGains(buffer, start, length);
+        // While a band crossfade runs or a band is chosen the splitter applies
+        // the gains; the settled whole-signal mix multiplies them directly.
+        if (bandRampSamplesLeft != 0 || currentBand != 0)
+            applyBandPath(buffer, start, length, crossoverTarget);
+        else
+            applyPlainGains(buffer, start, length);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BandSplitter.h"
 #include "engine/CurveTableExchange.h"
 #include "engine/ParamSnapshot.h"
 #include "engine/Parameters.h"
@@ -67,6 +68,7 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     PumpEngine engine;
+    BandSplitter splitter;
 
     float gainBuffer[chunkLength] {};
     int32_t noteOnOffsets[noteOnCapacity] {};
@@ -82,6 +84,12 @@ public:
     float crossoverGlideCoef = 0.01f;
 
     double sampleRate = 48000.0;
+
+    // Serialises every change of the custom curve (the store operations, the
+    // curve and grid steps of the saved state, renderCustomTable) whatever the
+    // thread: hosts may save or restore off the message thread. Never taken
+    // by the audio thread, and never held while calling into the host.
+    juce::CriticalSection storeLock;
 
     Uvo::ShapeData customShape;
     VersionedTable customTable;
@@ -110,6 +118,8 @@ private:
     int collectNoteOns(const juce::MidiBuffer& midi, int numSamples) noexcept;
     void applyPlainGains(juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void pushUndoEntry(const Uvo::ShapeData& shape);
+    BandMixRefs bandMix() noexcept;
+    void applyBandPath(juce::AudioBuffer<float>& buffer, int start, int numSamples, float crossoverTarget) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessor)
 };

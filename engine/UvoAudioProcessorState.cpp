@@ -1,14 +1,313 @@
 #include "engine/UvoAudioProcessor.h"
 
+#include "shapes/ShapeData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Saved state: the parameter tree "UVO" with one PARAM child per parameter,
+// then a SHAPE child (the custom curve as points text) and an EDITOR child
+// (the curve editor's grid), wrapped in JUCE's binary XML frame
+// ("VC2!", 32-bit length, one-line XML, zero byte).
+
+namespace
+{
+const juce::Identifier shapeType { "SHAPE" };
+const juce::Identifier editorType { "EDITOR" };
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier pointsProperty { "points" };
+const juce::Identifier gridProperty { "grid" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+constexpr int defaultGrid = 8;
+constexpr int maxGrid = 32;
+
+// Deeper than any state we write by far. A block nested deeper than this is
+// not ours, and parsing it recursively could exhaust the stack.
+constexpr int maxXmlDepth = 64;
+
+// Estimates how deep the elements of an XML text nest, from the element
+// openings and closings (the declaration, comments and CDATA are not counted),
+// stopping as soon as it passes the limit. Our own states nest two levels.
+bool nestingWithinLimit(const char* text, int numBytes) noexcept
+{
+    int depth = 0;
+    for (int i = 0; i + 1 < numBytes; ++i)
+    {
+        if (text[i] == '<')
+        {
+            const char next = text[i + 1];
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!')
+                if (++depth > maxXmlDepth)
+                    return false;
+        }
+        else if (text[i] == '/' && text[i + 1] == '>')
+        {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// Strict UTF-8 check of the text up to its first zero byte. JUCE's strings
+// step through UTF-8 by the lengths that lead bytes announce, so a damaged
+// sequence could make the XML reader, or anything else that walks the text,
+// read past the end of its buffer. Such a block does not decode, and is refused.
+bool isValidUtf8(const char* text, int numBytes) noexcept
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    int i = 0;
+    while (i < numBytes && s[i] != 0)
+    {
+        const unsigned c = s[i];
+        int extra = 0;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xc2 && c <= 0xdf)
+            extra = 1;
+        else if (c >= 0xe0 && c <= 0xef)
+            extra = 2;
+        else if (c >= 0xf0 && c <= 0xf4)
+            extra = 3;
+        else
+            return false;
+
+        if (extra > numBytes - 1 - i)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+
+        // Overlong forms, UTF-16 surrogates and code points above U+10FFFF.
+        const unsigned next = extra > 0 ? s[i + 1] : 0;
+        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90) ||
+            (c == 0xf4 && next >= 0x90))
+            return false;
+
+        i += 1 + extra;
+    }
+    return true;
+}
+
+// Duplicate attribute names make a document that is not well-formed XML; JUCE's
+// reader keeps both, and the tree built from it would save back something else
+// than what the parameters read. Such a block is refused like any other that
+// does not parse.
+bool hasDuplicateAttributes(const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    if (count > 1)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < count; ++i)
+            names.add(element.getAttributeName(i));
+        names.sort(false);
+        for (int i = 1; i < count; ++i)
+            if (names[i] == names[i - 1])
+                return true;
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (hasDuplicateAttributes(*child))
+            return true;
+    return false;
+}
+
+int layoutRank(const juce::ValueTree& param)
+{
+    const auto id = param.getProperty(idProperty).toString();
+    for (int i = 0; i < ParamIds::count; ++i)
+        if (id == ParamIds::all[i])
+            return i;
+    return ParamIds::count;
+}
+
+// The parameter tree keeps its PARAM children in the order of its own lookup
+// table (alphabetical by id). The saved state lists them in layout order; a
+// PARAM child of another id keeps its place after them, and every other child
+// keeps its slot.
+void putParametersInLayoutOrder(juce::ValueTree& state)
+{
+    std::vector<int> slots;
+    std::vector<juce::ValueTree> params;
+    for (int i = 0; i < state.getNumChildren(); ++i)
+    {
+        if (state.getChild(i).hasType(paramType))
+        {
+            slots.push_back(i);
+            params.push_back(state.getChild(i));
+        }
+    }
+
+    std::stable_sort(params.begin(), params.end(),
+                     [](const juce::ValueTree& a, const juce::ValueTree& b) { return layoutRank(a) < layoutRank(b); });
+
+    for (auto i = slots.size(); i-- > 0;)
+        state.removeChild(slots[i], nullptr);
+    for (size_t k = 0; k < slots.size(); ++k)
+        state.addChild(params[k], slots[k], nullptr);
+}
+
+// The parameter tree writes a value into a PARAM child only when the parameter
+// has changed since that child was bound to it, so a child that a restore
+// brought without a usable value (or that the tree added for a missing
+// parameter) would be saved without one. Every parameter's current value goes
+// into the PARAM child it reads from: the last one with its id.
+void writeEveryParameterValue(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& apvts)
+{
+    for (int i = 0; i < ParamIds::count; ++i)
+    {
+        const auto* raw = apvts.getRawParameterValue(ParamIds::all[i]);
+        if (raw == nullptr)
+            continue;
+        for (int c = state.getNumChildren(); --c >= 0;)
+        {
+            auto child = state.getChild(c);
+            if (child.hasType(paramType) && child.getProperty(idProperty).toString() == ParamIds::all[i])
+            {
+                child.setProperty(valueProperty, (double)raw->load(), nullptr);
+                break;
+            }
+        }
+    }
+}
+
+int gridFromProperty(const juce::var& value) noexcept
+{
+    if (value.isVoid())
+        return defaultGrid;
+
+    juce::int64 grid = 0;
+    if (value.isString())
+        grid = value.toString().getLargeIntValue();
+    else if (value.isDouble())
+        grid = std::isfinite((double)value) ? (juce::int64)juce::jlimit(-1.0, 1000.0, (double)value) : 0;
+    else
+        grid = (juce::int64)value;
+
+    return (int)juce::jlimit<juce::int64>(0, maxGrid, grid);
+}
+
+// PARAM values arrive as text. A value that is not a finite number would
+// reach the host and the engine as NaN: drop it, so that the parameter takes
+// its default as with a PARAM child that carries no value. Every other value
+// is stored as the float the parameter will read, so that the tree saves
+// back what the parameters hold.
+void tidyParameterValues(juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        if (!child.hasType(paramType) || !child.hasProperty(valueProperty))
+            continue;
+
+        const auto& v = child.getProperty(valueProperty);
+        const double d = v.isString() ? v.toString().getDoubleValue() : (double)v;
+        if (!std::isfinite(d) || !std::isfinite((float)d))
+            child.removeProperty(valueProperty, nullptr);
+        else
+            child.setProperty(valueProperty, (double)(float)d, nullptr);
+    }
+}
+} // namespace
+
 void UvoAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    auto state = apvts.copyState();
+
+    // A restored tree keeps the SHAPE and EDITOR children it came with (any
+    // number of them); drop them all so that the fresh ones are the only ones.
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto child = state.getChild(i);
+        if (child.hasType(shapeType) || child.hasType(editorType))
+            state.removeChild(i, nullptr);
+    }
+
+    putParametersInLayoutOrder(state);
+    writeEveryParameterValue(state, apvts);
+
+    juce::String points;
+    int grid = 0;
+    {
+        const juce::ScopedLock lock(storeLock);
+        points = Uvo::shapeToString(customShape);
+        grid = gridDivisions;
+    }
+
+    juce::ValueTree shape(shapeType);
+    shape.setProperty(pointsProperty, points, nullptr);
+    state.appendChild(shape, nullptr);
+
+    juce::ValueTree editor(editorType);
+    editor.setProperty(gridProperty, grid, nullptr);
+    state.appendChild(editor, nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
 }
 
 void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
-        if (xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
-            apvts.replaceState(juce::ValueTree::fromXml(*xml));
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+
+    // The frame itself is checked by getXmlFromBinary; the text it would parse
+    // is checked first, so that the reader only ever sees well-formed UTF-8
+    // that nests no deeper than a state can.
+    const auto* bytes = static_cast<const char*>(data);
+    const auto declaredLength = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (declaredLength > 0)
+    {
+        const int textBytes = juce::jmin(sizeInBytes - 8, declaredLength);
+        if (!isValidUtf8(bytes + 8, textBytes) || !nestingWithinLimit(bytes + 8, textBytes))
+            return;
+    }
+
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    const auto treeType = apvts.state.getType();
+    if (!xml->getTagName().equalsIgnoreCase(treeType.toString()) || hasDuplicateAttributes(*xml))
+        return;
+
+    // Build the whole restore before touching anything. A root written in
+    // another letter case keeps the tree's own type, so later saves and
+    // lookups see "UVO".
+    auto restored = juce::ValueTree::fromXml(*xml);
+    if (!restored.isValid())
+        return;
+    if (restored.getType() != treeType)
+    {
+        juce::ValueTree renamed(treeType);
+        renamed.copyPropertiesAndChildrenFrom(restored, nullptr);
+        restored = renamed;
+    }
+    tidyParameterValues(restored);
+
+    auto shape = Uvo::defaultShape();
+    const auto shapeChild = restored.getChildWithName(shapeType);
+    if (shapeChild.isValid())
+    {
+        auto parsed = Uvo::defaultShape();
+        if (Uvo::shapeFromString(shapeChild.getProperty(pointsProperty).toString(), parsed))
+            shape = parsed;
+    }
+
+    const auto editorChild = restored.getChildWithName(editorType);
+
+    apvts.replaceState(restored);
+
+    const juce::ScopedLock lock(storeLock);
+    customShape = shape;
+    undoStack.clear();
+    redoStack.clear();
+    renderCustomTable();
+
+    if (editorChild.isValid())
+        gridDivisions = gridFromProperty(editorChild.getProperty(gridProperty));
 }

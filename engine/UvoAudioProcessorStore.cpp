@@ -1,6 +1,10 @@
 // The custom curve's store: the current curve, undo and redo, drag gestures, and
 // the rendering of the curve into the table that the audio thread plays.
-// Message thread only; the table reaches the audio thread through tableExchange.
+// Message thread, except when a host saves or restores its state on another
+// thread: storeLock serialises every change of the curve and its rendering
+// with the saved state. The lock is released before a parameter is set, so
+// that no host callback runs under it. The table reaches the audio thread
+// through tableExchange.
 
 #include "engine/UvoAudioProcessor.h"
 
@@ -27,20 +31,25 @@ void UvoAudioProcessor::setCustomShape(const Uvo::ShapeData& shape)
     auto copy = shape;
     Uvo::sanitiseShape(copy);
 
-    // Inside a gesture beginShapeEdit already saved the curve once for the whole drag.
-    if (!shapeGestureOpen && !(copy == customShape))
     {
-        pushUndoEntry(customShape);
-        redoStack.clear();
-    }
+        const juce::ScopedLock lock(storeLock);
 
-    customShape = copy;
-    renderCustomTable();
+        // Inside a gesture beginShapeEdit already saved the curve once for the whole drag.
+        if (!shapeGestureOpen && !(copy == customShape))
+        {
+            pushUndoEntry(customShape);
+            redoStack.clear();
+        }
+
+        customShape = copy;
+        renderCustomTable();
+    }
     setParameterByName("custom", 1.0f);
 }
 
 void UvoAudioProcessor::beginShapeEdit()
 {
+    const juce::ScopedLock lock(storeLock);
     if (shapeGestureOpen)
         return;
 
@@ -55,6 +64,7 @@ void UvoAudioProcessor::beginShapeEdit()
 
 void UvoAudioProcessor::endShapeEdit()
 {
+    const juce::ScopedLock lock(storeLock);
     if (shapeGestureOpen && !undoStack.empty())
     {
         if (undoStack.back() == customShape)
@@ -69,28 +79,34 @@ void UvoAudioProcessor::endShapeEdit()
 
 bool UvoAudioProcessor::undoShape()
 {
-    if (undoStack.empty())
-        return false;
+    {
+        const juce::ScopedLock lock(storeLock);
+        if (undoStack.empty())
+            return false;
 
-    redoStack.push_back(customShape);
-    customShape = undoStack.back();
-    undoStack.pop_back();
+        redoStack.push_back(customShape);
+        customShape = undoStack.back();
+        undoStack.pop_back();
 
-    renderCustomTable();
+        renderCustomTable();
+    }
     setParameterByName("custom", 1.0f);
     return true;
 }
 
 bool UvoAudioProcessor::redoShape()
 {
-    if (redoStack.empty())
-        return false;
+    {
+        const juce::ScopedLock lock(storeLock);
+        if (redoStack.empty())
+            return false;
 
-    undoStack.push_back(customShape);
-    customShape = redoStack.back();
-    redoStack.pop_back();
+        undoStack.push_back(customShape);
+        customShape = redoStack.back();
+        redoStack.pop_back();
 
-    renderCustomTable();
+        renderCustomTable();
+    }
     setParameterByName("custom", 1.0f);
     return true;
 }
@@ -119,6 +135,7 @@ void UvoAudioProcessor::setParameterByName(const juce::String& id, float value)
 
 void UvoAudioProcessor::renderCustomTable()
 {
+    const juce::ScopedLock lock(storeLock); // re-entrant: the store ops already hold it
     const auto& shape = customShape;
     // The stored curve is sanitised; the clamp only keeps a stray count in bounds.
     const int n = juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);

@@ -1,0 +1,297 @@
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/ShapeData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+// Thousands of damaged or made-up states. None may crash, and each must either
+// restore (leaving a consistent state that saves and restores to itself) or
+// leave every part of the plug-in exactly as it was.
+
+namespace
+{
+juce::MemoryBlock save(UvoAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+juce::MemoryBlock frame(const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.write("VC2!", 4);
+    out.writeInt((int)xmlText.getNumBytesAsUTF8());
+    out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+juce::String textOf(const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int)block.getSize() - 9);
+}
+
+struct Fuzzer
+{
+    std::mt19937 rng { 20261217 };
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below((int)N)]; }
+
+    juce::String number()
+    {
+        static const char* const specials[] = { "nan", "-inf", "inf", "1e40", "-1e40",       "1e-40", "",  "abc",
+                                                "0",   "1",    "-1",  "0.5",  "99999999999", "  7",   "3x" };
+        if (chance(30))
+            return pick(specials);
+        return juce::String(std::uniform_real_distribution<double>(-3000.0, 3000.0)(rng), below(4));
+    }
+
+    juce::String points()
+    {
+        juce::String s;
+        const int n = below(70);
+        for (int i = 0; i < n; ++i)
+        {
+            if (i > 0)
+                s << (chance(95) ? ";" : ",");
+            s << number() << "," << number();
+            if (chance(70))
+                s << "," << number();
+        }
+        return s;
+    }
+
+    juce::String attribute(const juce::String& name, const juce::String& value)
+    {
+        return " " + name + "=\"" + value.replace("&", "&amp;").replace("\"", "&quot;").replace("<", "&lt;") + "\"";
+    }
+
+    juce::String randomXml()
+    {
+        static const char* const roots[] = { "UVO", "uvo", "Uvo", "UVOX", "PARAM", "x" };
+        static const char* const ids[] = { "amount", "curve",   "rate",   "trigger", "nudge",     "threshold",
+                                           "custom", "tension", "smooth", "band",    "crossover", "bogus" };
+        static const char* const childNames[] = { "PARAM", "PARAM", "PARAM", "SHAPE", "EDITOR", "shape", "OTHER" };
+
+        const juce::String root = chance(85) ? "UVO" : pick(roots);
+        juce::String text;
+        if (chance(80))
+            text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+        text << "<" << root << ">";
+        const int children = below(20);
+        for (int i = 0; i < children; ++i)
+        {
+            const juce::String name = pick(childNames);
+            text << "<" << name;
+            if (name == "PARAM")
+            {
+                if (chance(90))
+                    text << attribute("id", pick(ids));
+                if (chance(90))
+                    text << attribute("value", number());
+            }
+            else if (name.equalsIgnoreCase("SHAPE"))
+            {
+                if (chance(90))
+                    text << attribute("points", points());
+            }
+            else if (name == "EDITOR")
+            {
+                if (chance(85))
+                    text << attribute("grid", number());
+            }
+            else
+            {
+                text << attribute("a", number());
+            }
+            if (chance(10))
+                text << "><INNER b=\"1\"/></" << name << ">";
+            else
+                text << "/>";
+        }
+        text << "</" << root << ">";
+        return text;
+    }
+
+    juce::MemoryBlock mutate(const juce::MemoryBlock& valid)
+    {
+        auto block = valid;
+        auto* bytes = static_cast<juce::uint8*>(block.getData());
+        const int size = (int)block.getSize();
+
+        switch (below(6))
+        {
+        case 0: // bit flips anywhere
+        {
+            const int flips = 1 + below(8);
+            for (int i = 0; i < flips; ++i)
+                bytes[below(size)] ^= (juce::uint8)(1u << below(8));
+            return block;
+        }
+        case 1: // truncation
+            block.setSize((size_t)below(size), false);
+            return block;
+        case 2: // length field
+        {
+            static const int lengths[] = {
+                0, -1, 1, 8, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()
+            };
+            const int length = chance(50) ? pick(lengths) : size - 9 + below(41) - 20;
+            static_cast<juce::uint32*>(block.getData())[1] = juce::ByteOrder::swapIfBigEndian((juce::uint32)length);
+            return block;
+        }
+        case 3: // bytes of the XML text replaced by random ones
+        {
+            const int changes = 1 + below(6);
+            for (int i = 0; i < changes; ++i)
+                bytes[8 + below(size - 9)] = (juce::uint8)below(256);
+            return block;
+        }
+        case 4: // a span of the XML text cut out, length field kept honest
+        {
+            auto text = juce::String::fromUTF8(static_cast<const char*>(valid.getData()) + 8, size - 9);
+            const int from = below(text.length());
+            const int to = juce::jmin(text.length(), from + 1 + below(40));
+            return frame(text.substring(0, from) + text.substring(to));
+        }
+        default:
+            return frame(randomXml());
+        }
+    }
+};
+
+bool duplicateAttributes(const juce::XmlElement& e)
+{
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        for (int j = i + 1; j < e.getNumAttributes(); ++j)
+            if (e.getAttributeName(i) == e.getAttributeName(j))
+                return true;
+    for (auto* child : e.getChildIterator())
+        if (duplicateAttributes(*child))
+            return true;
+    return false;
+}
+
+// Standard UTF-8 rules, up to the first zero byte.
+bool validUtf8(const juce::uint8* s, int n)
+{
+    for (int i = 0; i < n && s[i] != 0;)
+    {
+        const int c = s[i];
+        const int extra = c < 0x80                 ? 0
+                          : c >= 0xc2 && c <= 0xdf ? 1
+                          : c >= 0xe0 && c <= 0xef ? 2
+                          : c >= 0xf0 && c <= 0xf4 ? 3
+                                                   : -1;
+        if (extra < 0 || i + extra >= n)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+        const int next = extra > 0 ? s[i + 1] : 0;
+        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90) ||
+            (c == 0xf4 && next >= 0x90))
+            return false;
+        i += 1 + extra;
+    }
+    return true;
+}
+
+// Whether the frame holds a well-formed XML document with the right root:
+// valid UTF-8 (checked first: JUCE's reader must never see anything else),
+// parsed by JUCE's reader, without duplicate attributes (which it lets through).
+bool wellFramedUvo(const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const juce::uint8*>(block.getData());
+    const int size = (int)block.getSize();
+    if (size <= 8)
+        return false;
+    const int length = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (length > 0 && !validUtf8(bytes + 8, juce::jmin(size - 8, length)))
+        return false;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    return xml != nullptr && xml->getTagName().equalsIgnoreCase("UVO") && !duplicateAttributes(*xml);
+}
+
+bool finiteShape(const Uvo::ShapeData& s)
+{
+    if (s.numPoints < 2 || s.numPoints > Uvo::maxShapePoints)
+        return false;
+    for (int i = 0; i < s.numPoints; ++i)
+    {
+        const auto& pt = s.points[(size_t)i];
+        if (!std::isfinite(pt.x) || !std::isfinite(pt.y) || !std::isfinite(pt.curvature))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
+{
+    Fuzzer fuzz;
+    UvoAudioProcessor p;
+    UvoAudioProcessor mirror;
+
+    Uvo::ShapeData edit;
+    ASSERT_TRUE(Uvo::shapeFromString("0,0.1,0.3;0.4,0.8,-0.6;1,0.6,0", edit));
+    p.setCustomShape(edit);
+    p.gridDivisions = 32;
+    const auto valid = save(p);
+
+    int restored = 0, refused = 0;
+    for (int iteration = 0; iteration < 4000; ++iteration)
+    {
+        if (iteration % 200 == 0)
+            p.setStateInformation(valid.getData(), (int)valid.getSize());
+        if (p.undoStack.empty())
+            p.setCustomShape(iteration % 2 == 0 ? edit : Uvo::defaultShape());
+
+        const auto block = fuzz.mutate(valid);
+        const auto before = save(p);
+        const int versionBefore = p.shapeVersion;
+        const size_t undoBefore = p.undoStack.size();
+        const int gridBefore = p.gridDivisions;
+
+        p.setStateInformation(block.getData(), (int)block.getSize());
+
+        const auto after = save(p);
+        const bool didRestore = p.shapeVersion != versionBefore;
+        ASSERT_EQ(didRestore, wellFramedUvo(block)) << "iteration " << iteration;
+
+        if (!didRestore)
+        {
+            ++refused;
+            ASSERT_EQ(after, before) << "iteration " << iteration;
+            ASSERT_EQ(p.undoStack.size(), undoBefore);
+            ASSERT_EQ(p.gridDivisions, gridBefore);
+            continue;
+        }
+
+        ++restored;
+        ASSERT_EQ(p.shapeVersion, versionBefore + 1);
+        ASSERT_TRUE(p.undoStack.empty());
+        ASSERT_TRUE(p.redoStack.empty());
+        ASSERT_TRUE(finiteShape(p.customShape)) << "iteration " << iteration;
+        ASSERT_GE(p.gridDivisions, 0);
+        ASSERT_LE(p.gridDivisions, 32);
+        for (const auto* id : ParamIds::all)
+            ASSERT_TRUE(std::isfinite(p.apvts.getRawParameterValue(id)->load())) << id << " at " << iteration;
+
+        // What was restored is a fixed point: it saves and restores to itself.
+        mirror.setStateInformation(after.getData(), (int)after.getSize());
+        ASSERT_EQ(textOf(save(mirror)), textOf(after)) << "iteration " << iteration << "\nblock: " << textOf(block);
+    }
+
+    // The mix of mutations reaches both outcomes often.
+    EXPECT_GT(restored, 500);
+    EXPECT_GT(refused, 500);
+}

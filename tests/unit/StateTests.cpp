@@ -1,0 +1,417 @@
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/ShapeData.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+juce::MemoryBlock save(UvoAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+void restore(UvoAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), (int)block.getSize());
+}
+
+juce::String xmlTextOf(const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int)block.getSize() - 9);
+}
+
+// Frames any text the way the host hands a state back.
+juce::MemoryBlock frame(const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.write("VC2!", 4);
+    out.writeInt((int)xmlText.getNumBytesAsUTF8());
+    out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+// Frames raw bytes, which need not be valid UTF-8.
+juce::MemoryBlock frameBytes(const std::string& bytes)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.write("VC2!", 4);
+    out.writeInt((int)bytes.size());
+    out.write(bytes.data(), bytes.size());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+float plainValue(UvoAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue(id)->load(); }
+
+void setPlain(UvoAudioProcessor& p, const char* id, float value)
+{
+    auto* param = p.apvts.getParameter(id);
+    param->setValueNotifyingHost(param->convertTo0to1(value));
+}
+
+Uvo::ShapeData shapeOf(const juce::String& points)
+{
+    Uvo::ShapeData s;
+    EXPECT_TRUE(Uvo::shapeFromString(points, s)) << points;
+    return s;
+}
+
+// Everything a restore may change, for before/after comparisons.
+struct Fingerprint
+{
+    juce::MemoryBlock saved;
+    int shapeVersion;
+    size_t undo;
+    size_t redo;
+    int grid;
+
+    bool operator==(const Fingerprint& o) const
+    {
+        return saved == o.saved && shapeVersion == o.shapeVersion && undo == o.undo && redo == o.redo && grid == o.grid;
+    }
+};
+
+Fingerprint fingerprint(UvoAudioProcessor& p)
+{
+    return { save(p), (int)p.shapeVersion, p.undoStack.size(), p.redoStack.size(), (int)p.gridDivisions };
+}
+
+// A processor with something in every part of its state.
+void dirty(UvoAudioProcessor& p)
+{
+    setPlain(p, "amount", 42.5f);
+    setPlain(p, "trigger", 2.0f);
+    setPlain(p, "band", 1.0f);
+    setPlain(p, "crossover", 640.0f);
+    p.setCustomShape(shapeOf("0,0.2,0.5;0.3,0.9,-0.25;1,0.4,0"));
+    p.setCustomShape(shapeOf("0,0.1;0.5,0.7,0.3;1,1"));
+    p.undoShape();
+    p.gridDivisions = 16;
+}
+} // namespace
+
+TEST(SavedState, FrameIsExact)
+{
+    UvoAudioProcessor p;
+    const auto block = save(p);
+    ASSERT_GT(block.getSize(), 9u);
+    const auto* bytes = static_cast<const unsigned char*>(block.getData());
+    EXPECT_EQ(juce::String((const char*)bytes, 4), "VC2!");
+    EXPECT_EQ((size_t)juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+
+    const auto text = xmlTextOf(block);
+    EXPECT_FALSE(text.containsChar('\n'));
+    EXPECT_FALSE(text.containsChar('\r'));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <UVO")) << text;
+
+    const auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    ASSERT_EQ(xml->getNumChildElements(), 13);
+    for (int i = 0; i < 11; ++i)
+    {
+        const auto* param = xml->getChildElement(i);
+        EXPECT_EQ(param->getTagName(), "PARAM");
+        EXPECT_EQ(param->getStringAttribute("id"), ParamIds::all[i]);
+        EXPECT_TRUE(param->hasAttribute("value"));
+    }
+    EXPECT_EQ(xml->getChildElement(11)->getTagName(), "SHAPE");
+    EXPECT_EQ(xml->getChildElement(11)->getStringAttribute("points"), "0,0,0.550000012;0.600000024,1,0;1,1,0");
+    EXPECT_EQ(xml->getChildElement(12)->getTagName(), "EDITOR");
+    EXPECT_EQ(xml->getChildElement(12)->getStringAttribute("grid"), "8");
+}
+
+TEST(SavedState, RepeatedSavesAndRestoreThenSaveAreByteIdentical)
+{
+    UvoAudioProcessor p;
+    dirty(p);
+    const auto first = save(p);
+    EXPECT_EQ(save(p), first);
+
+    // Restoring our own block and saving again gives the same bytes, with one
+    // SHAPE and one EDITOR, however often it is done.
+    for (int round = 0; round < 3; ++round)
+    {
+        restore(p, first);
+        EXPECT_EQ(save(p), first) << round;
+    }
+    UvoAudioProcessor fresh;
+    restore(fresh, first);
+    EXPECT_EQ(save(fresh), first);
+    const auto xml = juce::parseXML(xmlTextOf(save(fresh)));
+    EXPECT_EQ(xml->getNumChildElements(), 13);
+}
+
+TEST(SavedState, EveryStaleShapeAndEditorChildIsReplaced)
+{
+    UvoAudioProcessor p;
+    const auto text = xmlTextOf(save(p))
+                          .replace("<SHAPE points=\"0,0,0.550000012;0.600000024,1,0;1,1,0\"/>",
+                                   "<SHAPE points=\"0,0;1,1\"/><SHAPE points=\"0,1;1,0\"/>")
+                          .replace("<EDITOR grid=\"8\"/>", "<EDITOR grid=\"4\"/><EDITOR grid=\"32\"/>");
+    ASSERT_TRUE(text.contains("<SHAPE points=\"0,1;1,0\"/>")) << text;
+    restore(p, frame(text));
+    EXPECT_TRUE(p.customShape == shapeOf("0,0;1,1"));
+    EXPECT_EQ(p.gridDivisions, 4);
+
+    p.setCustomShape(shapeOf("0,0.5;1,0.5"));
+    p.gridDivisions = 0;
+    const auto xml = juce::parseXML(xmlTextOf(save(p)));
+    ASSERT_NE(xml, nullptr);
+    int shapes = 0, editors = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        shapes += child->hasTagName("SHAPE") ? 1 : 0;
+        editors += child->hasTagName("EDITOR") ? 1 : 0;
+    }
+    EXPECT_EQ(shapes, 1);
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(xml->getChildByName("SHAPE")->getStringAttribute("points"), "0,0.5,0;1,0.5,0");
+    EXPECT_EQ(xml->getChildByName("EDITOR")->getStringAttribute("grid"), "0");
+
+    // Other children a restored tree brought along are kept, before SHAPE and EDITOR.
+    restore(p, frame(text.replace("<SHAPE", "<EXTRA note=\"kept\"/><SHAPE", false)));
+    const auto again = juce::parseXML(xmlTextOf(save(p)));
+    EXPECT_NE(again->getChildByName("EXTRA"), nullptr);
+    EXPECT_EQ(again->getChildElement(again->getNumChildElements() - 2)->getTagName(), "SHAPE");
+    EXPECT_EQ(again->getChildElement(again->getNumChildElements() - 1)->getTagName(), "EDITOR");
+}
+
+TEST(SavedState, RoundTripIntoAFreshInstance)
+{
+    UvoAudioProcessor p;
+    dirty(p);
+    const auto block = save(p);
+
+    UvoAudioProcessor q;
+    q.setCustomShape(shapeOf("0,1;1,0"));
+    const int versionBefore = q.shapeVersion;
+    restore(q, block);
+
+    for (const auto* id : ParamIds::all)
+        EXPECT_EQ(plainValue(q, id), plainValue(p, id)) << id;
+    EXPECT_TRUE(q.customShape == p.customShape);
+    EXPECT_EQ(q.gridDivisions, 16);
+    EXPECT_TRUE(q.undoStack.empty());
+    EXPECT_TRUE(q.redoStack.empty());
+    EXPECT_GT(q.shapeVersion, versionBefore);
+    EXPECT_EQ(q.customTable.version, q.shapeVersion);
+    for (int i = 0; i <= 8192; i += 512)
+        EXPECT_EQ(q.customTable.table[(size_t)i], p.customTable.table[(size_t)i]) << i;
+}
+
+TEST(SavedState, CorruptBlocksChangeNothing)
+{
+    UvoAudioProcessor reference;
+    const auto good = save(reference);
+    const auto goodText = xmlTextOf(good);
+
+    auto withLength = [&](int length)
+    {
+        auto b = good;
+        static_cast<juce::uint32*>(b.getData())[1] = juce::ByteOrder::swapIfBigEndian((juce::uint32)length);
+        return b;
+    };
+    auto withMagic = [&](const char* magic)
+    {
+        auto b = good;
+        memcpy(b.getData(), magic, 4);
+        return b;
+    };
+    auto replaced = [&](const std::string& what, const std::string& with)
+    {
+        auto t = goodText.toStdString();
+        t.replace(t.find(what), what.size(), with);
+        return t;
+    };
+    juce::String deep;
+    for (int i = 0; i < 5000; ++i)
+        deep << "<UVO>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+    };
+    const std::vector<Case> cases {
+        { "empty", {} },
+        { "eight bytes", juce::MemoryBlock(good.getData(), 8) },
+        { "three bytes", juce::MemoryBlock(good.getData(), 3) },
+        { "other magic", withMagic("VC1!") },
+        { "magic in lower case", withMagic("vc2!") },
+        { "length zero", withLength(0) },
+        { "negative length", withLength(-1) },
+        { "most negative length", withLength(std::numeric_limits<int>::min()) },
+        { "not XML", frame("this is not xml at all") },
+        { "broken XML", frame(goodText.dropLastCharacters(20)) },
+        { "length cuts the XML", withLength((int)goodText.length() / 2) },
+        { "other root", frame(goodText.replace("<UVO>", "<UVOX>").replace("</UVO>", "</UVOX>")) },
+        { "other root same letters", frame("<OVU><PARAM id=\"amount\" value=\"1\"/></OVU>") },
+        { "empty document", frame(" ") },
+        { "deeply nested", frame(deep) },
+        { "broken UTF-8 in the points", frameBytes(replaced("0,0,0.550000012", "0,0,0.5\xc3")) },
+        { "cut UTF-8 sequence at the end", frameBytes(goodText.toStdString() + "\xe2\x82") },
+        { "overlong UTF-8", frameBytes(replaced("<UVO>", "<UVO \xc0\xa0>")) },
+        { "surrogate in UTF-8", frameBytes(replaced("<UVO>", "<UVO a=\"\xed\xa0\x80\">")) },
+    };
+    ASSERT_TRUE(goodText.contains("<UVO>")) << goodText;
+
+    for (const auto& c : cases)
+    {
+        UvoAudioProcessor p;
+        dirty(p);
+        ASSERT_FALSE(p.undoStack.empty());
+        ASSERT_FALSE(p.redoStack.empty());
+        const auto before = fingerprint(p);
+        p.setStateInformation(c.block.getData(), (int)c.block.getSize());
+        EXPECT_TRUE(fingerprint(p) == before) << c.name;
+    }
+
+    UvoAudioProcessor p;
+    dirty(p);
+    const auto before = fingerprint(p);
+    p.setStateInformation(nullptr, 100);
+    p.setStateInformation(good.getData(), -5);
+    EXPECT_TRUE(fingerprint(p) == before);
+}
+
+TEST(SavedState, AcceptedBlocksWithMissingOrOddParts)
+{
+    UvoAudioProcessor reference;
+    const auto goodText = xmlTextOf(save(reference));
+    const juce::String defaultPoints = "0,0,0.550000012;0.600000024,1,0;1,1,0";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::String expectedPoints;
+    };
+    const std::vector<Case> cases {
+        { "no SHAPE", goodText.replace("<SHAPE points=\"" + defaultPoints + "\"/>", ""), defaultPoints },
+        { "junk points", goodText.replace(defaultPoints, "junk"), defaultPoints },
+        { "no points property", goodText.replace("points=\"" + defaultPoints + "\"", ""), defaultPoints },
+        { "two-point curve", goodText.replace(defaultPoints, "0,0;1,1"), "0,0,0;1,1,0" },
+        { "not-a-number points", goodText.replace(defaultPoints, "0,nan,nan;1,inf,-inf"), "0,0,0;1,1,-1" },
+        { "lower-case root", goodText.replace("<UVO>", "<uvo>").replace("</UVO>", "</uvo>"), defaultPoints },
+        { "mixed-case root", goodText.replace("<UVO>", "<Uvo>").replace("</UVO>", "</Uvo>"), defaultPoints },
+    };
+
+    for (const auto& c : cases)
+    {
+        UvoAudioProcessor p;
+        dirty(p);
+        const int versionBefore = p.shapeVersion;
+        restore(p, frame(c.text));
+        EXPECT_EQ(Uvo::shapeToString(p.customShape), c.expectedPoints) << c.name;
+        EXPECT_TRUE(p.undoStack.empty()) << c.name;
+        EXPECT_TRUE(p.redoStack.empty()) << c.name;
+        EXPECT_EQ(p.shapeVersion, versionBefore + 1) << c.name;
+        EXPECT_EQ(plainValue(p, "amount"), 80.0f) << c.name;
+        EXPECT_EQ(p.apvts.state.getType().toString(), "UVO") << c.name;
+        EXPECT_TRUE(xmlTextOf(save(p)).contains("<UVO>")) << c.name;
+    }
+}
+
+TEST(SavedState, NonFiniteParameterValuesFallBackToTheDefault)
+{
+    UvoAudioProcessor reference;
+    auto text = xmlTextOf(save(reference));
+    text = text.replace("<PARAM id=\"amount\" value=\"80.0\"/>", "<PARAM id=\"amount\" value=\"nan\"/>")
+               .replace("<PARAM id=\"crossover\" value=\"150.0\"/>", "<PARAM id=\"crossover\" value=\"inf\"/>");
+    ASSERT_TRUE(text.contains("value=\"nan\"")) << text;
+    ASSERT_TRUE(text.contains("value=\"inf\"")) << text;
+
+    UvoAudioProcessor p;
+    dirty(p);
+    restore(p, frame(text));
+    EXPECT_EQ(plainValue(p, "amount"), 80.0f);
+    EXPECT_EQ(plainValue(p, "crossover"), 150.0f);
+    for (const auto* id : ParamIds::all)
+        EXPECT_TRUE(std::isfinite(plainValue(p, id))) << id;
+}
+
+TEST(SavedState, GridRules)
+{
+    UvoAudioProcessor reference;
+    const auto goodText = xmlTextOf(save(reference));
+    ASSERT_TRUE(goodText.contains("<EDITOR grid=\"8\"/>"));
+
+    struct Case
+    {
+        juce::String editor;
+        int expected;
+    };
+    const std::vector<Case> cases {
+        { "<EDITOR grid=\"12\"/>", 12 },
+        { "<EDITOR grid=\"-5\"/>", 0 },
+        { "<EDITOR grid=\"100\"/>", 32 },
+        { "<EDITOR grid=\"abc\"/>", 0 },
+        { "<EDITOR/>", 8 },
+        { "", 16 },
+        { "<EDITOR grid=\"4\"/>", 4 },
+        { "<EDITOR grid=\"0\"/>", 0 },
+        { "<EDITOR grid=\"99999999999\"/>", 32 },
+        { "<EDITOR grid=\"-99999999999\"/>", 0 },
+        { "<EDITOR grid=\"32\"/>", 32 },
+    };
+    for (const auto& c : cases)
+    {
+        UvoAudioProcessor p;
+        p.gridDivisions = 16;
+        restore(p, frame(goodText.replace("<EDITOR grid=\"8\"/>", c.editor)));
+        EXPECT_EQ(p.gridDivisions, c.expected) << c.editor;
+    }
+}
+
+// A host may save on its own thread while the editor edits the curve. Every
+// saved curve must be one that was set, never a mix of two.
+TEST(SavedState, SaveOffTheMessageThreadNeverCopiesAHalfWrittenCurve)
+{
+    UvoAudioProcessor p;
+    Uvo::ShapeData low, high;
+    low.numPoints = high.numPoints = Uvo::maxShapePoints;
+    for (int i = 0; i < Uvo::maxShapePoints; ++i)
+    {
+        const float x = (float)i / (Uvo::maxShapePoints - 1);
+        low.points[(size_t)i] = { x, 0.25f, 0.0f };
+        high.points[(size_t)i] = { x, 0.75f, 0.5f };
+    }
+    const auto lowText = Uvo::shapeToString(low);
+    const auto highText = Uvo::shapeToString(high);
+    p.setCustomShape(low);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
+    std::atomic<int> saves { 0 };
+    std::thread saver(
+        [&]
+        {
+            while (!stop.load())
+            {
+                juce::MemoryBlock block;
+                p.getStateInformation(block);
+                const auto xml = juce::parseXML(xmlTextOf(block));
+                const auto points = xml->getChildByName("SHAPE")->getStringAttribute("points");
+                if (points != lowText && points != highText)
+                    ++torn;
+                ++saves;
+            }
+        });
+
+    for (int i = 0; i < 400 || saves.load() < 50; ++i)
+        p.setCustomShape((i & 1) ? low : high);
+    stop = true;
+    saver.join();
+    EXPECT_EQ(torn.load(), 0);
+}
