@@ -488,17 +488,46 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         const double barStartPos = (double)point.bar * g;
         const double stepStartPos = (double)point.step * o;
 
-        // Last sample of the run: estimated from the next boundary, then settled exactly.
+        // Last sample of the run: estimated from the next boundary, then settled
+        // by the exact formula. Usually two evaluations; a bad estimate (positions
+        // so large that doubles barely resolve a sample) costs a logarithmic search,
+        // never a walk over the chunk.
+        const auto sameStep = [&](int i) { return gridPointAt(gridPosition(i)) == point; };
         const double boundary =
             point.step < chunkMaxStep ? barStartPos + (double)(point.step + 1) * o : barStartPos + g;
         const double samplesLeft = (boundary - pos0) / L;
-        int end = numSamples - 1;
+        int guess = numSamples - 1;
         if (samplesLeft < (double)(numSamples - x))
-            end = x + std::max(0, (int)std::ceil(samplesLeft) - 1);
-        while (end > x && !(gridPointAt(gridPosition(end)) == point))
-            --end;
-        while (end + 1 < numSamples && gridPointAt(gridPosition(end + 1)) == point)
-            ++end;
+            guess = x + std::max(0, (int)std::ceil(samplesLeft) - 1);
+
+        int lo = x;          // known to be in the run
+        int hi = numSamples; // first sample known to be past it (or the chunk's end)
+        if (guess > lo)
+        {
+            if (sameStep(guess))
+                lo = guess;
+            else
+                hi = guess;
+        }
+        if (hi == numSamples)
+            for (int stride = 1; lo + stride < numSamples; stride *= 2)
+            {
+                if (!sameStep(lo + stride))
+                {
+                    hi = lo + stride;
+                    break;
+                }
+                lo += stride;
+            }
+        while (hi - lo > 1)
+        {
+            const int mid = lo + (hi - lo) / 2;
+            if (sameStep(mid))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        const int end = lo;
 
         // A new step counts when it began at most one sample ago.
         const int64_t stepId = (chunkBarBase + point.bar) * stepIdFactor + point.step;

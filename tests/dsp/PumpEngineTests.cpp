@@ -760,3 +760,32 @@ TEST(PumpEngineSync, GridMatchesTheSampleBySampleFormulas)
         }
     }
 }
+
+// Far into a song at a crawling tempo, doubles barely resolve one sample of
+// position: the runs must still end exactly where the formulas say.
+TEST(PumpEngineSync, GridMatchesFarIntoASong)
+{
+    for (double startPpq : { 1.0e9, -2.5e8, 3.0e11 })
+    {
+        ParamSnapshot p;
+        p.rate = 0;
+        p.amount = 1.0f;
+        PumpTransport t;
+        t.isPlaying = t.hasBpm = t.hasPpq = t.hasBarStart = t.hasTimeSignature = true;
+        t.bpm = 1.5;
+        t.ppq = startPpq;
+        t.barStart = std::floor(startPpq / 4.0) * 4.0;
+
+        PumpEngine engine;
+        engine.prepare(fs);
+        GridReference ref;
+        PumpBlockInput in;
+        in.params = p;
+        in.transport = t;
+        std::vector<float> gains(4096), expected(4096);
+        engine.process(in, 4096, gains.data());
+        ref.block(t, p, Uvo::factoryTable(p.curve), 4096, expected.data());
+        EXPECT_EQ(gains, expected) << startPpq;
+        EXPECT_EQ(engine.triggerCount.load(), ref.count) << startPpq;
+    }
+}
