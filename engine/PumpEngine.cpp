@@ -66,6 +66,76 @@ inline float clampTension(float t) noexcept
 }
 
 inline bool isFinite(double v) noexcept { return std::isfinite(v); }
+
+// The gain moves toward its target by at most maxStep per sample and stays
+// within 0..1: clamp(gain + clamp(target - gain, -maxStep, maxStep), 0, 1).
+//
+// The gain carries the loop's dependency chain, so the outer clamp is moved off
+// it, with the same results: the gain is always in [0, 1], and for a target in
+// [0, 1] the step lands between the gain and the target (the rounding of the
+// sum cannot leave [0, 1]), so the outer clamp never acts; for a target beyond
+// 0 or 1 (an ulp of overshoot from smoothing or interpolation), clamping the
+// target first gives the same gain as clamping the sum, provided a full step
+// is at most 0.5 (sample rates from 2 kHz up; below that the clamp stays).
+inline float slewGain(float gain, float target, float maxStep) noexcept
+{
+    if (maxStep > 0.5f)
+        return juce::jlimit(0.0f, 1.0f, gain + juce::jlimit(-maxStep, maxStep, target - gain));
+
+    const float t = target > 0.0f ? (target < 1.0f ? target : 1.0f) : 0.0f;
+    return gain + juce::jlimit(-maxStep, maxStep, t - gain);
+}
+
+// PumpEngine::lookupDepth for a grid phase, which always lies in [0, 1): the
+// clamps of the general lookup cannot change it, only the end entry can be hit
+// (a phase just below 1 rounds to 1 as a float). Same result, less work.
+inline float lookupGridDepth(const Uvo::CurveTable& table, float phase) noexcept
+{
+    const float pos = phase * 8192.0f;
+    const int i = (int)pos;
+    if (i >= Uvo::curveTableLast)
+        return table[(size_t)Uvo::curveTableLast];
+    return table[(size_t)i] + (table[(size_t)i + 1] - table[(size_t)i]) * (pos - (float)i);
+}
+
+inline float bend(float y, float k) noexcept
+{
+    const float den = (1.0f - y) * k + y;
+    return den > 0.0f ? y / den : 0.0f;
+}
+
+// Gain stages: from a depth to the target gain.
+struct PlainStage // no tension, amount at rest
+{
+    float amount;
+    float operator()(float y) const noexcept { return 1.0f - y * amount; }
+};
+
+struct BentStage // tension and amount at rest
+{
+    float amount, k;
+    float operator()(float y) const noexcept { return 1.0f - bend(y, k) * amount; }
+};
+
+struct RampingStage // a ramp runs: one ramp step per sample
+{
+    LinearRamp& tension;
+    LinearRamp& amount;
+    float k;
+
+    float operator()(float y) noexcept
+    {
+        if (tension.samplesLeft > 0)
+        {
+            tension.advance();
+            k = std::exp2(3.0f * tension.current);
+        }
+        if (tension.samplesLeft > 0 || tension.current > tensionThreshold || tension.current < -tensionThreshold)
+            y = bend(y, k);
+        amount.advance();
+        return 1.0f - y * amount.current;
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -357,33 +427,55 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 
     const int numOnsets = runDetector(sidechain, block.numSidechainChannels, c, threshold, detectorOnsets);
 
-    if (mode == (int)TriggerMode::sync)
+    if (mode == (int)TriggerMode::sync && syncPlaying)
     {
-        if (syncPlaying)
+        chunkL = L;
+        chunkRate = rate;
+        chunkBar = barLength;
+        chunkNudge = nudgeQ;
+        chunkBarStart = barStart;
+        chunkMaxStep = (int64_t)maxStep;
+        chunkBarBase = roundToInt64(barStart / barLength);
+    }
+
+    const auto render = [&](auto& stage)
+    {
+        if (mode == (int)TriggerMode::sync)
         {
-            chunkL = L;
-            chunkRate = rate;
-            chunkBar = barLength;
-            chunkNudge = nudgeQ;
-            chunkBarStart = barStart;
-            chunkMaxStep = (int64_t)maxStep;
-            chunkBarBase = roundToInt64(barStart / barLength);
-            renderSyncGrid(gains, c);
+            if (syncPlaying)
+                renderSyncGrid(gains, c, stage);
+            else
+                renderFreeRun(gains, c, inc, stage);
+        }
+        else if (mode == (int)TriggerMode::midi)
+        {
+            renderOneShot(gains, c, inc, chunkTriggers, numChunkNotes, stage);
         }
         else
         {
-            renderFreeRun(gains, c, inc);
+            renderOneShot(gains, c, inc, detectorOnsets, numOnsets, stage);
+        }
+    };
+
+    if (tensionRamp.samplesLeft == 0 && amountRamp.samplesLeft == 0)
+    {
+        const bool bends = tensionRamp.current > tensionThreshold || tensionRamp.current < -tensionThreshold;
+        if (bends)
+        {
+            BentStage stage { amountRamp.current, k };
+            render(stage);
+        }
+        else
+        {
+            PlainStage stage { amountRamp.current };
+            render(stage);
         }
     }
     else
     {
-        if (mode == (int)TriggerMode::midi)
-            renderOneShot(gains, c, inc, chunkTriggers, numChunkNotes);
-        else
-            renderOneShot(gains, c, inc, detectorOnsets, numOnsets);
+        RampingStage stage { tensionRamp, amountRamp, k };
+        render(stage);
     }
-
-    applyGainPath(gains, c, k);
 
     // 19. Display values.
     displayGain.store(gain, std::memory_order_relaxed);
@@ -391,44 +483,147 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 }
 
 //==============================================================================
-void PumpEngine::renderSyncGrid(float* depths, int numSamples) noexcept
+double PumpEngine::gridPosition(int x) const noexcept
+{
+    // In this order: the position since the last bar start, shifted later by the nudge.
+    double pos = (double)x * chunkL + chunkPpq;
+    pos -= chunkNudge;
+    pos += syncPositionOffset;
+    pos -= chunkBarStart;
+    return pos;
+}
+
+PumpEngine::GridPoint PumpEngine::gridPointAt(double pos) const noexcept
+{
+    const int64_t bar = floorToInt64(pos / chunkBar);
+    const double rem = pos - (double)bar * chunkBar;
+    const int64_t step = std::min(chunkMaxStep, floorToInt64(rem / chunkRate));
+    return { bar, step, rem };
+}
+
+template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numSamples, Stage& stage) noexcept
 {
     const auto& table = *activeTable;
     const double L = chunkL, o = chunkRate, g = chunkBar;
+    float gainNow = gain;
+    const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
+    double ph = phase;
 
-    for (int x = 0; x < numSamples; ++x)
+    // The bar and the step only change at step boundaries, and they never go
+    // back as the position grows: the chunk is walked in runs of one step, with
+    // every run's ends checked by the exact per-sample formula. Within a run
+    // the phase is computed per sample exactly as at the run's ends.
+    for (int x = 0; x < numSamples;)
     {
-        double pos = (double)x * L + chunkPpq;
-        pos -= chunkNudge;
-        pos += syncPositionOffset;
-        pos -= chunkBarStart;
+        const double pos0 = gridPosition(x);
+        const auto point = gridPointAt(pos0);
+        const double barStartPos = (double)point.bar * g;
+        const double stepStartPos = (double)point.step * o;
 
-        const int64_t bar = floorToInt64(pos / g);
-        const double rem = pos - (double)bar * g;
-        const int64_t step = std::min(chunkMaxStep, floorToInt64(rem / o));
-        const double within = std::max(0.0, rem - (double)step * o);
+        // Last sample of the run: estimated from the next boundary, then settled
+        // by the exact formula. Usually two evaluations; a bad estimate (positions
+        // so large that doubles barely resolve a sample) costs a logarithmic search,
+        // never a walk over the chunk.
+        const auto sameStep = [&](int i) { return gridPointAt(gridPosition(i)) == point; };
+        const double boundary =
+            point.step < chunkMaxStep ? barStartPos + (double)(point.step + 1) * o : barStartPos + g;
+        const double samplesLeft = (boundary - pos0) / L;
+        int guess = numSamples - 1;
+        if (samplesLeft < (double)(numSamples - x))
+            guess = x + std::max(0, (int)std::ceil(samplesLeft) - 1);
 
-        double ph = within / o;
-        if (ph >= 1.0)
-            ph = phaseCeiling;
-        phase = ph;
+        int lo = x;          // known to be in the run
+        int hi = numSamples; // first sample known to be past it (or the chunk's end)
+        if (guess > lo)
+        {
+            if (sameStep(guess))
+                lo = guess;
+            else
+                hi = guess;
+        }
+        if (hi == numSamples)
+            for (int stride = 1; lo + stride < numSamples; stride *= 2)
+            {
+                if (!sameStep(lo + stride))
+                {
+                    hi = lo + stride;
+                    break;
+                }
+                lo += stride;
+            }
+        while (hi - lo > 1)
+        {
+            const int mid = lo + (hi - lo) / 2;
+            if (sameStep(mid))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        const int end = lo;
 
-        const int64_t stepId = (chunkBarBase + bar) * stepIdFactor + step;
+        // A new step counts when it began at most one sample ago.
+        const int64_t stepId = (chunkBarBase + point.bar) * stepIdFactor + point.step;
         if (stepId != lastStepId)
         {
-            if (within < L)
+            if (std::max(0.0, point.rem - stepStartPos) < L)
                 triggerCount.fetch_add(1);
             lastStepId = stepId;
         }
 
-        depths[x] = PumpEngine::lookupDepth(table, ph);
+        // The phases of the run first, in a loop without a carried dependency
+        // (the compiler vectorises it), then the depths and the gain.
+        // Dividing by a power of two is multiplying by its exact reciprocal: the
+        // usual rates (1/16 to 1/2, and 4/4 bars) need no division at all.
+        int exponent = 0;
+        const bool powerOfTwo = std::frexp(o, &exponent) == 0.5;
+        const double reciprocal = 1.0 / o;
+        const double ppq = chunkPpq, nudge = chunkNudge, barStart = chunkBarStart;
+
+        const auto phaseAt = [=](int i, auto toPhase) noexcept
+        {
+            double pos = (double)i * L + ppq;
+            pos -= nudge;
+            pos += syncPositionOffset;
+            pos -= barStart;
+            const double within = std::max(0.0, (pos - barStartPos) - stepStartPos);
+            const double p = toPhase(within);
+            return p >= 1.0 ? phaseCeiling : p;
+        };
+        const auto byReciprocal = [reciprocal](double within) noexcept { return within * reciprocal; };
+        const auto byDivision = [o](double within) noexcept { return within / o; };
+
+        float* phases = gridPhases;
+        if (powerOfTwo)
+        {
+            for (int i = x; i <= end; ++i)
+                phases[i] = (float)phaseAt(i, byReciprocal);
+            ph = phaseAt(end, byReciprocal);
+        }
+        else
+        {
+            for (int i = x; i <= end; ++i)
+                phases[i] = (float)phaseAt(i, byDivision);
+            ph = phaseAt(end, byDivision);
+        }
+
+        for (; x <= end; ++x)
+        {
+            gainNow = slewGain(gainNow, stage(lookupGridDepth(table, phases[x])), maxStep);
+            gains[x] = gainNow;
+        }
     }
+
+    phase = ph;
+    gain = gainNow;
 }
 
-void PumpEngine::renderFreeRun(float* depths, int numSamples, double inc) noexcept
+template <typename Stage>
+void PumpEngine::renderFreeRun(float* gains, int numSamples, double inc, Stage& stage) noexcept
 {
     const auto& table = *activeTable;
     double p = freeRunPhase;
+    float gainNow = gain;
+    const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
 
     for (int x = 0; x < numSamples; ++x)
     {
@@ -438,19 +633,24 @@ void PumpEngine::renderFreeRun(float* depths, int numSamples, double inc) noexce
             p -= std::floor(p);
             triggerCount.fetch_add(1);
         }
-        depths[x] = PumpEngine::lookupDepth(table, p);
+        gainNow = slewGain(gainNow, stage(PumpEngine::lookupDepth(table, p)), maxStep);
+        gains[x] = gainNow;
     }
 
     freeRunPhase = p;
     phase = p;
     lastStepId = noStep;
+    gain = gainNow;
 }
 
-void PumpEngine::renderOneShot(float* depths, int numSamples, double inc, const int32_t* triggers,
-                               int numTriggers) noexcept
+template <typename Stage>
+void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const int32_t* triggers, int numTriggers,
+                               Stage& stage) noexcept
 {
     const auto& table = *activeTable;
     const float endDepth = table[(size_t)Uvo::curveTableLast];
+    float gainNow = gain;
+    const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
     int next = 0;
 
     for (int x = 0; x < numSamples; ++x)
@@ -464,9 +664,10 @@ void PumpEngine::renderOneShot(float* depths, int numSamples, double inc, const 
             triggerCount.fetch_add(1);
         }
 
+        float y;
         if (phase >= 0.0)
         {
-            depths[x] = PumpEngine::lookupDepth(table, phase);
+            y = PumpEngine::lookupDepth(table, phase);
             phase += inc;
             if (phase >= 1.0)
             {
@@ -479,72 +680,12 @@ void PumpEngine::renderOneShot(float* depths, int numSamples, double inc, const 
             holdValue *= holdDecay;
             if (holdValue < holdFloor)
                 holdValue = 0.0f;
-            depths[x] = holdValue;
+            y = holdValue;
         }
-    }
-}
 
-void PumpEngine::applyGainPath(float* buf, int numSamples, float tensionFactor) noexcept
-{
-    float g = gain;
-    const float maxStep = maxGainStep;
-
-    const auto slew = [&g, maxStep](float target) noexcept
-    {
-        const float diff = juce::jlimit(-maxStep, maxStep, target - g);
-        g = juce::jlimit(0.0f, 1.0f, g + diff);
-        return g;
-    };
-
-    const bool tensionStill = tensionRamp.samplesLeft == 0;
-    const bool amountStill = amountRamp.samplesLeft == 0;
-    const bool bends = tensionRamp.current > tensionThreshold || tensionRamp.current < -tensionThreshold;
-
-    if (tensionStill && amountStill)
-    {
-        const float amount = amountRamp.current;
-
-        if (!bends)
-        {
-            for (int x = 0; x < numSamples; ++x)
-                buf[x] = slew(1.0f - buf[x] * amount);
-        }
-        else
-        {
-            const float k = tensionFactor;
-            for (int x = 0; x < numSamples; ++x)
-            {
-                float y = buf[x];
-                const float den = (1.0f - y) * k + y;
-                y = den > 0.0f ? y / den : 0.0f;
-                buf[x] = slew(1.0f - y * amount);
-            }
-        }
-    }
-    else
-    {
-        float k = tensionFactor;
-        for (int x = 0; x < numSamples; ++x)
-        {
-            float y = buf[x];
-
-            if (tensionRamp.samplesLeft > 0)
-            {
-                tensionRamp.advance();
-                k = std::exp2(3.0f * tensionRamp.current);
-            }
-
-            if (tensionRamp.samplesLeft > 0 || tensionRamp.current > tensionThreshold ||
-                tensionRamp.current < -tensionThreshold)
-            {
-                const float den = (1.0f - y) * k + y;
-                y = den > 0.0f ? y / den : 0.0f;
-            }
-
-            amountRamp.advance();
-            buf[x] = slew(1.0f - y * amountRamp.current);
-        }
+        gainNow = slewGain(gainNow, stage(y), maxStep);
+        gains[x] = gainNow;
     }
 
-    gain = g;
+    gain = gainNow;
 }

@@ -170,10 +170,24 @@ public:
 
 private:
     void updateSourceTable(int curveIndex) noexcept;
-    void renderSyncGrid(float* depths, int numSamples) noexcept;
-    void renderFreeRun(float* depths, int numSamples, double inc) noexcept;
-    void renderOneShot(float* depths, int numSamples, double inc, const int32_t* triggers, int numTriggers) noexcept;
-    void applyGainPath(float* gainsInOut, int numSamples, float tensionFactor) noexcept;
+    // The per-sample loops, one per way of moving the phase. Each computes the
+    // depth, hands it to the gain stage (tension, amount) and slews the gain, in
+    // one pass, so that the phase and the gain advance side by side.
+    template <typename Stage> void renderSyncGrid(float* gains, int numSamples, Stage& stage) noexcept;
+    template <typename Stage> void renderFreeRun(float* gains, int numSamples, double inc, Stage& stage) noexcept;
+    template <typename Stage>
+    void renderOneShot(float* gains, int numSamples, double inc, const int32_t* triggers, int numTriggers,
+                       Stage& stage) noexcept;
+
+    struct GridPoint
+    {
+        int64_t bar;
+        int64_t step;
+        double rem;
+        bool operator==(const GridPoint& other) const noexcept { return bar == other.bar && step == other.step; }
+    };
+    double gridPosition(int x) const noexcept;
+    GridPoint gridPointAt(double pos) const noexcept;
 
     // Values of the current block.
     PumpBlockInput block;
@@ -194,4 +208,5 @@ private:
 
     int32_t chunkTriggers[maxChunkSize] {};  // the chunk's note-ons
     int32_t detectorOnsets[maxChunkSize] {}; // the chunk's detected kicks
+    float gridPhases[maxChunkSize] {};       // SYNC phases of the chunk, as the lookup takes them
 };

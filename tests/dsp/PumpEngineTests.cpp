@@ -647,3 +647,145 @@ TEST(PumpEngineBlocks, StopRestsTheCurve)
     EXPECT_EQ(rig.engine.displayPhase.load(), shownPhase);
     EXPECT_EQ(rig.engine.lastStepId, PumpEngine::noStep);
 }
+
+//==============================================================================
+// The engine walks the SYNC grid in runs of one step and keeps the gain's
+// clamp off its dependency chain. This reference follows the formulas sample
+// by sample; both must agree to the bit on gains and on the trigger count.
+namespace
+{
+struct GridReference
+{
+    double sampleRate = 48000.0;
+    float maxStep = 1.0f / 48.0f;
+    float gain = 1.0f;
+    int64_t lastStepId = PumpEngine::noStep;
+    int32_t count = 0;
+    double phase = -1.0;
+
+    // One host block on the grid, chunked as the engine chunks it.
+    void block(const PumpTransport& t, const ParamSnapshot& p, const Uvo::CurveTable& table, int n, float* out)
+    {
+        const double g = t.hasTimeSignature ? t.numerator * 4.0 / t.denominator : 4.0;
+        const double rates[] = { 0.25, 0.5, 2.0 / 3.0, 0.75, 1.0, 2.0, g };
+        const double o = rates[p.rate];
+        const double bps = t.bpm / (sampleRate * 60.0);
+        const double L = t.bpm / (sampleRate * 60.0);
+        const int64_t maxStep64 = (int64_t)(std::ceil(g / o - 1e-9) - 1.0);
+        const double nudgeQ = (double)p.nudgeMs * 0.001 * t.bpm / 60.0;
+        const int64_t barBase = (int64_t)std::round(t.barStart / g);
+
+        for (int start = 0; start < n; start += 1024)
+        {
+            const double chunkPpq = t.ppq + start * bps;
+            for (int x = 0; x < std::min(1024, n - start); ++x)
+            {
+                double pos = x * L + chunkPpq;
+                pos -= nudgeQ;
+                pos += 1e-7;
+                pos -= t.barStart;
+                const double bar = std::floor(pos / g);
+                const double rem = pos - bar * g;
+                const double step = std::min((double)maxStep64, std::floor(rem / o));
+                const double within = std::max(0.0, rem - step * o);
+                phase = within / o;
+                if (phase >= 1.0)
+                    phase = 0.999999;
+                const int64_t id = (barBase + (int64_t)bar) * 4096 + (int64_t)step;
+                if (id != lastStepId)
+                {
+                    if (within < L)
+                        ++count;
+                    lastStepId = id;
+                }
+                const float target = 1.0f - Uvo::tableValueAt(table, phase) * p.amount;
+                gain = juce::jlimit(0.0f, 1.0f, gain + juce::jlimit(-maxStep, maxStep, target - gain));
+                out[start + x] = gain;
+            }
+        }
+    }
+};
+} // namespace
+
+TEST(PumpEngineSync, GridMatchesTheSampleBySampleFormulas)
+{
+    juce::Random rng(20261217);
+    const int signatures[][2] = { { 4, 4 }, { 3, 4 }, { 7, 8 }, { 5, 4 }, { 6, 8 }, { 13, 16 }, { 2, 2 } };
+    const double tempos[] = { 60.0, 97.3, 120.0, 128.0, 174.0, 300.0 };
+
+    for (int trial = 0; trial < 60; ++trial)
+    {
+        ParamSnapshot p;
+        p.trigger = 0;
+        p.rate = rng.nextInt(7);
+        p.curve = rng.nextInt(12);
+        p.amount = trial % 5 == 0 ? 1.0f : rng.nextFloat();
+        p.nudgeMs = (float)rng.nextInt(401) / 10.0f - 20.0f;
+
+        PumpTransport t;
+        t.isPlaying = t.hasBpm = t.hasPpq = t.hasBarStart = t.hasTimeSignature = true;
+        t.bpm = tempos[rng.nextInt((int)std::size(tempos))];
+        const auto& sig = signatures[rng.nextInt((int)std::size(signatures))];
+        t.numerator = sig[0];
+        t.denominator = sig[1];
+        const double g = t.numerator * 4.0 / t.denominator;
+        double ppq = rng.nextDouble() * 1000.0 - 3.0;
+
+        PumpEngine engine;
+        engine.prepare(fs);
+        GridReference ref;
+        const auto& table = Uvo::factoryTable(p.curve);
+
+        for (int b = 0; b < 6; ++b)
+        {
+            const int n = 1 + rng.nextInt(3000);
+            t.ppq = ppq;
+            t.barStart = std::floor(ppq / g) * g;
+
+            PumpBlockInput in;
+            in.params = p;
+            in.transport = t;
+            std::vector<float> gains((size_t)n), expected((size_t)n);
+            engine.process(in, n, gains.data());
+            ref.block(t, p, table, n, expected.data());
+
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(gains[(size_t)i], expected[(size_t)i])
+                    << "trial " << trial << " block " << b << " sample " << i << " rate " << p.rate << " sig "
+                    << t.numerator << "/" << t.denominator << " bpm " << t.bpm;
+            ASSERT_EQ(engine.triggerCount.load(), ref.count) << "trial " << trial << " block " << b;
+            ASSERT_EQ(engine.phase, ref.phase) << "trial " << trial;
+
+            ppq += n * t.bpm / (60.0 * fs);
+        }
+    }
+}
+
+// Far into a song at a crawling tempo, doubles barely resolve one sample of
+// position: the runs must still end exactly where the formulas say.
+TEST(PumpEngineSync, GridMatchesFarIntoASong)
+{
+    for (double startPpq : { 1.0e9, -2.5e8, 3.0e11 })
+    {
+        ParamSnapshot p;
+        p.rate = 0;
+        p.amount = 1.0f;
+        PumpTransport t;
+        t.isPlaying = t.hasBpm = t.hasPpq = t.hasBarStart = t.hasTimeSignature = true;
+        t.bpm = 1.5;
+        t.ppq = startPpq;
+        t.barStart = std::floor(startPpq / 4.0) * 4.0;
+
+        PumpEngine engine;
+        engine.prepare(fs);
+        GridReference ref;
+        PumpBlockInput in;
+        in.params = p;
+        in.transport = t;
+        std::vector<float> gains(4096), expected(4096);
+        engine.process(in, 4096, gains.data());
+        ref.block(t, p, Uvo::factoryTable(p.curve), 4096, expected.data());
+        EXPECT_EQ(gains, expected) << startPpq;
+        EXPECT_EQ(engine.triggerCount.load(), ref.count) << startPpq;
+    }
+}
