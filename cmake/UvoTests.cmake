@@ -1,0 +1,74 @@
+# Test binaries, all run by ctest:
+#   UvoDspTests   - curve shapes and DSP classes, no processor and no GUI module
+#   UvoTests      - processor and editor, linked against the plug-in's shared code
+#   UvoAllocTests - proves the audio path allocates nothing (global new/delete counted)
+#   UvoHostTests  - loads the built Uvo.vst3 through JUCE's VST3 hosting, as a DAW does
+
+find_package(GTest REQUIRED)
+
+file(GLOB UVO_DSP_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dsp/*.cpp)
+file(GLOB UVO_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/*.cpp)
+file(GLOB UVO_ALLOC_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/alloc/*.cpp)
+file(GLOB UVO_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp)
+
+set(UVO_TEST_COMMON_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+
+# --- pure DSP: its own small JUCE build with juce_core and juce_audio_basics only
+juce_add_console_app(UvoDspTests PRODUCT_NAME "UvoDspTests")
+target_sources(UvoDspTests PRIVATE ${UVO_DSP_SOURCES} ${UVO_DSP_TEST_SOURCES})
+target_include_directories(UvoDspTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_compile_definitions(UvoDspTests PRIVATE ${UVO_TEST_COMMON_DEFINITIONS})
+target_link_libraries(UvoDspTests PRIVATE
+    juce::juce_core
+    juce::juce_audio_basics
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags
+    GTest::gtest_main)
+add_test(NAME UvoDspTests COMMAND UvoDspTests)
+
+# --- tests that link the plug-in's shared code
+function(uvo_add_shared_code_test name)
+    add_executable(${name} ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/tests/common/GuiTestMain.cpp)
+    target_include_directories(${name} PRIVATE
+        ${CMAKE_CURRENT_SOURCE_DIR}/tests
+        $<TARGET_PROPERTY:Uvo,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${name} PRIVATE
+        $<TARGET_PROPERTY:Uvo,COMPILE_DEFINITIONS>
+        UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PRIVATE
+        Uvo
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags
+        GTest::gtest)
+    add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
+if(UVO_ALLOC_TEST_SOURCES)
+    uvo_add_shared_code_test(UvoAllocTests ${UVO_ALLOC_TEST_SOURCES})
+endif()
+
+# --- the built bundle, loaded through JUCE's own VST3 hosting
+juce_add_console_app(UvoHostTests PRODUCT_NAME "UvoHostTests")
+target_sources(UvoHostTests PRIVATE ${UVO_HOST_TEST_SOURCES})
+target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+target_compile_definitions(UvoHostTests PRIVATE
+    ${UVO_TEST_COMMON_DEFINITIONS}
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}")
+target_link_libraries(UvoHostTests PRIVATE
+    juce::juce_audio_processors
+    juce::juce_gui_extra
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags
+    GTest::gtest)
+add_dependencies(UvoHostTests Uvo_VST3)
+add_test(NAME UvoHostTests COMMAND UvoHostTests)

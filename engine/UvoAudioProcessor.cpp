@@ -1,0 +1,144 @@
+#include "engine/UvoAudioProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+// A raw parameter value that is not finite (a corrupt state can carry "nan")
+// reads as the parameter's default.
+float rawOr(const std::atomic<float>* raw, float fallback) noexcept
+{
+    const float v = raw != nullptr ? raw->load(std::memory_order_relaxed) : fallback;
+    return std::isfinite(v) ? v : fallback;
+}
+
+// Halves away from zero; the value is finite here.
+int32_t roundHalfAway(float v) noexcept { return (int32_t) std::lround(v); }
+
+int32_t bandIndex(float raw) noexcept { return juce::jlimit(0, 2, roundHalfAway(raw)); }
+} // namespace
+
+UvoAudioProcessor::UvoAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)
+                               .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, "UVO", createParameterLayout())
+{
+    std::atomic<float>** raws[] = { &amountParam, &curveParam, &rateParam, &triggerParam,
+                                    &nudgeParam, &thresholdParam, &customParam, &tensionParam,
+                                    &smoothParam, &bandParam, &crossoverParam };
+    for (int i = 0; i < ParamIds::count; ++i)
+        *raws[i] = apvts.getRawParameterValue(ParamIds::all[i]);
+}
+
+UvoAudioProcessor::~UvoAudioProcessor() = default;
+
+const juce::String UvoAudioProcessor::getName() const { return "Uvo"; }
+
+void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
+{
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+
+    smoothedCrossover = rawOr(crossoverParam, 150.0f);
+    crossoverGlideCoef = (float) (1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
+    bandRampLength = std::max(1, (int) std::lround(sampleRate * 0.04));
+
+    currentBand = bandIndex(rawOr(bandParam, 0.0f));
+    for (int i = 0; i < 3; ++i)
+    {
+        bandWeights[i] = i == currentBand ? 1.0f : 0.0f;
+        bandWeightSteps[i] = 0.0f;
+    }
+    bandRampSamplesLeft = 0;
+}
+
+void UvoAudioProcessor::releaseResources() {}
+
+void UvoAudioProcessor::clearSurplusOutputChannels(juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int mainIn = getMainBusNumInputChannels();
+    const int mainOut = std::min(getMainBusNumOutputChannels(), buffer.getNumChannels());
+    for (int ch = mainIn; ch < mainOut; ++ch)
+        buffer.clear(ch, 0, buffer.getNumSamples());
+}
+
+void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    clearSurplusOutputChannels(buffer);
+
+    int sidechainChannels = 0;
+    if (getBusCount(true) > 1)
+        if (auto* bus = getBus(true, 1); bus != nullptr && bus->isEnabled())
+            sidechainChannels = std::min(2, getBusBuffer(buffer, true, 1).getNumChannels());
+    sidechainActive.store(sidechainChannels > 0, std::memory_order_relaxed);
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite(*bpm) && *bpm > 1.0)
+                lastHostBpm.store(*bpm, std::memory_order_relaxed);
+
+    midi.clear();
+}
+
+void UvoAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    midi.clear();
+    clearSurplusOutputChannels(buffer);
+}
+
+double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool UvoAudioProcessor::acceptsMidi() const { return true; }
+bool UvoAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* UvoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool UvoAudioProcessor::hasEditor() const { return true; }
+
+// One program. Hosts and validators list it, and an empty program name is
+// refused by VST3 conformance checks, so it carries the product's name.
+int UvoAudioProcessor::getNumPrograms() { return 1; }
+int UvoAudioProcessor::getCurrentProgram() { return 0; }
+void UvoAudioProcessor::setCurrentProgram(int) {}
+const juce::String UvoAudioProcessor::getProgramName(int) { return "Uvo"; }
+void UvoAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+bool UvoAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto mainOut = layouts.getMainOutputChannelSet();
+    if (mainOut != juce::AudioChannelSet::mono() && mainOut != juce::AudioChannelSet::stereo())
+        return false;
+    if (layouts.getMainInputChannelSet() != mainOut)
+        return false;
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto& sidechain = layouts.inputBuses.getReference(1);
+        if (sidechain.size() > 0 && sidechain != juce::AudioChannelSet::mono()
+            && sidechain != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
+}
+
+ParamSnapshot UvoAudioProcessor::getParams() const noexcept
+{
+    const ParamSnapshot defaults;
+    ParamSnapshot s;
+    s.amount = rawOr(amountParam, defaults.amount * 100.0f) * 0.01f;
+    s.curve = roundHalfAway(rawOr(curveParam, (float) defaults.curve));
+    s.rate = roundHalfAway(rawOr(rateParam, (float) defaults.rate));
+    s.trigger = roundHalfAway(rawOr(triggerParam, (float) defaults.trigger));
+    s.nudgeMs = rawOr(nudgeParam, defaults.nudgeMs);
+    s.thresholdDb = rawOr(thresholdParam, defaults.thresholdDb);
+    s.custom = rawOr(customParam, 0.0f) > 0.5f;
+    s.tension = rawOr(tensionParam, 0.0f) * 0.01f;
+    s.smooth = rawOr(smoothParam, 0.0f) * 0.01f;
+    return s;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new UvoAudioProcessor(); }

@@ -1,0 +1,157 @@
+#include "engine/UvoAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+juce::RangedAudioParameter& param(UvoAudioProcessor& p, const char* id)
+{
+    auto* parameter = p.apvts.getParameter(id);
+    EXPECT_NE(parameter, nullptr) << id;
+    return *parameter;
+}
+} // namespace
+
+TEST(ValueTexts, AsTheHostShowsThem)
+{
+    struct Case
+    {
+        juce::String (*toText)(float, int);
+        float value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { amountToText, 0.0f, "0.0 %" },         { amountToText, 9.9f, "9.9 %" },
+        { amountToText, 10.0f, "10 %" },         { amountToText, 80.0f, "80 %" },
+        { amountToText, 80.5f, "80.5 %" },       { amountToText, 100.0f, "100 %" },
+        { nudgeToText, 5.0f, "+5.0 ms" },        { nudgeToText, 0.0f, "0.0 ms" },
+        { nudgeToText, 0.1f, "+0.1 ms" },        { nudgeToText, -0.1f, "-0.1 ms" },
+        { nudgeToText, -3.2f, "-3.2 ms" },       { nudgeToText, 20.0f, "+20.0 ms" },
+        { nudgeToText, 0.04f, "0.0 ms" },        { thresholdToText, -20.0f, "-20.0 dB" },
+        { thresholdToText, -60.0f, "-60.0 dB" }, { thresholdToText, 0.0f, "0.0 dB" },
+        { tensionToText, 25.0f, "+25 %" },       { tensionToText, 0.1f, "+0.1 %" },
+        { tensionToText, 0.0f, "0 %" },          { tensionToText, -0.0f, "0 %" },
+        { tensionToText, -12.5f, "-12.5 %" },    { smoothToText, 0.0f, "0 %" },
+        { smoothToText, 12.5f, "12.5 %" },       { smoothToText, 100.0f, "100 %" },
+        { crossoverToText, 40.0f, "40 Hz" },     { crossoverToText, 150.0f, "150 Hz" },
+        { crossoverToText, 999.0f, "999 Hz" },   { crossoverToText, 1000.0f, "1.00 kHz" },
+        { crossoverToText, 1250.0f, "1.25 kHz" }, { crossoverToText, 2000.0f, "2.00 kHz" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.toText(c.value, 0), juce::String::fromUTF8(c.expected)) << c.value;
+}
+
+TEST(ValueTexts, CrossoverTextsReadBackToTheirValues)
+{
+    UvoAudioProcessor p;
+    auto& crossover = param(p, "crossover");
+    const auto& range = crossover.getNormalisableRange();
+    for (float hz : { 40.0f, 150.0f, 250.0f, 999.0f, 1000.0f, 1250.0f, 1500.0f, 2000.0f })
+    {
+        const auto text = crossover.getText(range.convertTo0to1(hz), 0);
+        EXPECT_NEAR(range.convertFrom0to1(crossover.getValueForText(text)), hz, 0.5f) << text;
+    }
+    struct Typed
+    {
+        const char* text;
+        float hz;
+    };
+    for (const auto& t : { Typed { "250", 250.0f }, Typed { "1.5k", 1500.0f }, Typed { "1.50 kHz", 1500.0f },
+                           Typed { "2 KHZ", 2000.0f }, Typed { "99999", 2000.0f } })
+        EXPECT_NEAR(range.convertFrom0to1(crossover.getValueForText(t.text)), t.hz, 0.5f) << t.text;
+}
+
+TEST(Parameters, LayoutAsTheHostSeesIt)
+{
+    UvoAudioProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ(params.size(), 11);
+    const char* names[] = { "Amount", "Curve", "Rate", "Trigger", "Nudge", "Threshold",
+                            "Custom Curve", "Tension", "Smooth", "Band", "Crossover" };
+    const int hints[] = { 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2 };
+    for (int i = 0; i < 11; ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
+        ASSERT_NE(ranged, nullptr);
+        EXPECT_EQ(ranged->getParameterID(), ParamIds::all[i]);
+        EXPECT_EQ(ranged->getName(100), names[i]);
+        EXPECT_EQ(ranged->getVersionHint(), hints[i]);
+        EXPECT_TRUE(ranged->isAutomatable());
+    }
+    EXPECT_EQ(param(p, "rate").getText(param(p, "rate").getValue(), 0), "1/4");
+    EXPECT_EQ(dynamic_cast<juce::AudioParameterChoice&>(param(p, "rate")).choices[3],
+              juce::String::fromUTF8("1/8 point\xc3\xa9"));
+    EXPECT_EQ(param(p, "curve").getCurrentValueAsText(), "Ripple");
+    EXPECT_EQ(param(p, "band").getCurrentValueAsText(), "Plein");
+    EXPECT_EQ(param(p, "amount").getLabel(), "%");
+    EXPECT_EQ(param(p, "crossover").getLabel(), "Hz");
+}
+
+TEST(Parameters, CrossoverSkewPutsTwoHundredFiftyHertzAtMidTravel)
+{
+    EXPECT_NEAR(crossoverSkew(), 0.3103284f, 1e-6f);
+    UvoAudioProcessor p;
+    const auto& range = param(p, "crossover").getNormalisableRange();
+    EXPECT_NEAR(range.convertFrom0to1(0.5f), 250.0f, 0.01f);
+    EXPECT_NEAR(range.convertFrom0to1(0.25f), 62.5f, 0.01f);
+    EXPECT_NEAR(range.convertFrom0to1(0.75f), 816.0f, 1.0f);
+    EXPECT_NEAR(range.convertTo0to1(150.0f), 0.409f, 0.001f);
+}
+
+TEST(Snapshot, FreshInstanceGivesTheDefaults)
+{
+    UvoAudioProcessor p;
+    const auto s = p.getParams();
+    EXPECT_EQ(s.amount, 0.79999995f);
+    EXPECT_EQ(s.curve, 2);
+    EXPECT_EQ(s.rate, 4);
+    EXPECT_EQ(s.trigger, 0);
+    EXPECT_EQ(s.nudgeMs, 0.0f);
+    EXPECT_EQ(s.thresholdDb, -20.0f);
+    EXPECT_FALSE(s.custom);
+    EXPECT_EQ(s.tension, 0.0f);
+    EXPECT_EQ(s.smooth, 0.0f);
+}
+
+TEST(Snapshot, ConvertsRawValues)
+{
+    UvoAudioProcessor p;
+    p.amountParam->store(100.0f);
+    p.rateParam->store(2.5f); // halves away from zero
+    p.tensionParam->store(-50.0f);
+    p.customParam->store(0.5f);
+    auto s = p.getParams();
+    EXPECT_EQ(s.amount, 1.0f);
+    EXPECT_EQ(s.rate, 3);
+    EXPECT_EQ(s.tension, -0.5f);
+    EXPECT_FALSE(s.custom);
+    p.customParam->store(1.0f);
+    EXPECT_TRUE(p.getParams().custom);
+}
+
+TEST(Snapshot, NonFiniteRawValueReadsAsTheDefault)
+{
+    UvoAudioProcessor p;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+    for (float v : bad)
+    {
+        for (auto* raw : { p.amountParam, p.curveParam, p.rateParam, p.triggerParam, p.nudgeParam,
+                           p.thresholdParam, p.customParam, p.tensionParam, p.smoothParam })
+            raw->store(v);
+        const auto s = p.getParams();
+        const auto d = UvoAudioProcessor().getParams();
+        EXPECT_EQ(s.amount, d.amount);
+        EXPECT_EQ(s.curve, d.curve);
+        EXPECT_EQ(s.rate, d.rate);
+        EXPECT_EQ(s.trigger, d.trigger);
+        EXPECT_EQ(s.nudgeMs, d.nudgeMs);
+        EXPECT_EQ(s.thresholdDb, d.thresholdDb);
+        EXPECT_EQ(s.custom, d.custom);
+        EXPECT_EQ(s.tension, d.tension);
+        EXPECT_EQ(s.smooth, d.smooth);
+    }
+}
