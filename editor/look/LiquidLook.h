@@ -12,7 +12,7 @@ struct KnobGeometry
     bool large = false;      // cap above 60
 };
 
-KnobGeometry knobGeometry (int x, int y, int width, int height, float maxSize);
+KnobGeometry knobGeometry(int x, int y, int width, int height, float maxSize);
 
 // Everything the knob painter needs besides the area; drawRotarySlider fills it from the slider.
 struct KnobLook
@@ -22,13 +22,13 @@ struct KnobLook
     float endAngle = 0.0f;
     float maxSize = 46.0f;
     bool bipolar = false;
-    bool hot = false;    // pointer over the knob or dragging it
-    float phase = 0.0f;  // wave offset, fixed per knob
-    float time = 0.0f;   // animation clock, seconds
+    bool hot = false;   // pointer over the knob or dragging it
+    float phase = 0.0f; // wave offset, fixed per knob
+    float time = 0.0f;  // animation clock, seconds
 };
 
 // Draws the liquid knob: track, value arc, body, liquid, centre line, highlight, pointer.
-void drawLiquidKnob (juce::Graphics& g, int x, int y, int width, int height, const KnobLook& look);
+void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const KnobLook& look);
 
 // The look-and-feel of the whole interface: stock component colours, popup menus, combo
 // boxes and the liquid rotary knob. A slider's "maxSize" (double, default 46; above 60 the
@@ -38,36 +38,22 @@ class LiquidLook : public juce::LookAndFeel_V4
 public:
     LiquidLook();
 
-    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
 
-    void drawComboBox (juce::Graphics&,
-                       int width,
-                       int height,
-                       bool isButtonDown,
-                       int buttonX,
-                       int buttonY,
-                       int buttonW,
-                       int buttonH,
-                       juce::ComboBox&) override;
-    juce::Font getComboBoxFont (juce::ComboBox&) override;
-    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
 
-    void drawRotarySlider (juce::Graphics&,
-                           int x,
-                           int y,
-                           int width,
-                           int height,
-                           float sliderPos,
-                           float rotaryStartAngle,
-                           float rotaryEndAngle,
-                           juce::Slider&) override;
-    juce::Label* createSliderTextBox (juce::Slider&) override;
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                          float rotaryEndAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox(juce::Slider&) override;
 
     // The "maxSize" and "bipolar" properties of a slider, with their defaults.
-    static float maxSizeOf (const juce::Component&);
-    static bool isBipolar (const juce::Component&);
+    static float maxSizeOf(const juce::Component&);
+    static bool isBipolar(const juce::Component&);
 
     // Wave offset of a knob: constant for its lifetime, different between neighbours.
-    static float phaseOf (const juce::Component&);
+    static float phaseOf(const juce::Component&);
 };

@@ -23,7 +23,7 @@ std::vector<FontCacheEntry>& fontCache();
 
 // A copy of the cached font matching height (within 0.01), style flags and extra kerning
 // (within 0.001); built and cached on a miss.
-juce::Font cachedFont (float height, juce::uint8 styleFlags, float extraKerning);
+juce::Font cachedFont(float height, juce::uint8 styleFlags, float extraKerning);
 
 // Eight reusable paths. Fixed owners per index:
 // 0 fillLiquid; 1 drawLiquidBackground; 2 LiquidLook combo box / rotary slider and the curve view
@@ -40,13 +40,8 @@ std::array<std::unique_ptr<juce::FillType>, numGradientSlots>& gradientSlots();
 
 // Edits the two-stop gradient of `slot` in place and makes it the current fill of g.
 // A slot outside 0..7 is clamped into range.
-void setCachedGradient (juce::Graphics& g,
-                        int slot,
-                        juce::Colour colour1,
-                        juce::Point<float> point1,
-                        juce::Colour colour2,
-                        juce::Point<float> point2,
-                        bool isRadial);
+void setCachedGradient(juce::Graphics& g, int slot, juce::Colour colour1, juce::Point<float> point1,
+                       juce::Colour colour2, juce::Point<float> point2, bool isRadial);
 
 // Number of editor windows open in the process.
 extern int openEditorCount;
@@ -61,8 +56,8 @@ public:
     UiCacheGuard();
     ~UiCacheGuard();
 
-    UiCacheGuard (const UiCacheGuard&) = delete;
-    UiCacheGuard& operator= (const UiCacheGuard&) = delete;
+    UiCacheGuard(const UiCacheGuard&) = delete;
+    UiCacheGuard& operator=(const UiCacheGuard&) = delete;
 };
 
 // The animation clock in seconds: the high-resolution millisecond counter x 0.001,
@@ -71,5 +66,5 @@ float animationClock();
 
 // Freezes the animation clock at a chosen time (seconds), so a frame can be rendered at
 // a known moment; clearAnimationClockOverride returns to the running clock.
-void setAnimationClockOverride (double seconds);
+void setAnimationClockOverride(double seconds);
 void clearAnimationClockOverride();

@@ -14,11 +14,8 @@
 class Knob : public juce::Component
 {
 public:
-    Knob (juce::AudioProcessorValueTreeState& state,
-          const juce::String& parameterId,
-          const juce::String& caption,
-          bool bipolar,
-          const juce::String& tooltip);
+    Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
+         bool bipolar, const juce::String& tooltip);
     ~Knob() override;
 
     void resized() override;
@@ -29,5 +26,5 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };

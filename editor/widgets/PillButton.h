@@ -4,7 +4,7 @@
 
 // Draws the line icon of a pill button, centred on `centre`, in the current colour of g.
 // Kinds: 1 edit, 2 undo, 3 redo, 4 mirror, 5 invert, 6 clear, 7 save, 9 list; any other draws nothing.
-void drawPillIcon (juce::Graphics& g, int kind, juce::Point<float> centre, float size);
+void drawPillIcon(juce::Graphics& g, int kind, juce::Point<float> centre, float size);
 
 // A pill-shaped push button with an optional icon (kind, see drawPillIcon), an optional bold
 // caption (the button text), its own accent colour and an "active" look. Clicks, hover, press,
@@ -25,10 +25,10 @@ public:
         listIcon = 9
     };
 
-    PillButton (const juce::String& text, int iconKind);
+    PillButton(const juce::String& buttonText, int iconKind);
     ~PillButton() override;
 
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton(juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     // Set by the owner, which repaints the button afterwards.
     bool active = false;
@@ -37,18 +37,18 @@ public:
     int kind = 0;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PillButton)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PillButton)
 };
 
 // The small round "i" button that opens the About panel; the owner sets onClick.
 class InfoButton : public juce::Button
 {
 public:
-    explicit InfoButton (const juce::String& productName);
+    explicit InfoButton(const juce::String& productName);
     ~InfoButton() override;
 
-    void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton(juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
 private:
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoButton)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(InfoButton)
 };
