@@ -558,3 +558,79 @@ TEST(PillButton, StatesChangeOutlineAndInk)
     EXPECT_GT(inside(active), 20);
     EXPECT_LE(std::abs(inside(idle)), 2);
 }
+
+//==============================================================================
+TEST_F(EditorWidgets, SteadyPaintingBuildsNoNewFontsOrGradients)
+{
+    LiquidLook look;
+    juce::Component panel;
+    panel.setLookAndFeel(&look);
+    panel.setSize(400, 200);
+
+    Knob knob(state, "tension", "Tension", true, {});
+    PillButton edit("OK", PillButton::editIcon);
+    edit.active = true;
+    PillButton undo("", PillButton::undoIcon);
+    InfoButton info("Uvo");
+    PillGroup trigger(parameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false);
+    PillChooser grid({ "-", "4", "8", "16", "32" });
+
+    for (auto* c : std::initializer_list<juce::Component*> { &knob, &edit, &undo, &info, &trigger, &grid })
+        panel.addAndMakeVisible(c);
+    knob.setBounds(0, 0, 96, 74);
+    edit.setBounds(100, 0, 78, 22);
+    undo.setBounds(100, 30, 34, 22);
+    info.setBounds(140, 30, 20, 20);
+    trigger.setBounds(180, 0, 180, 20);
+    grid.setBounds(180, 40, 150, 20);
+
+    auto paintAll = [&panel] { return panel.createComponentSnapshot(panel.getLocalBounds()); };
+
+    paintAll(); // warms the caches
+    const auto fonts = fontCache().size();
+    std::array<const juce::FillType*, numGradientSlots> slots {};
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = gradientSlots()[i].get();
+
+    setPlain("tension", 40.0f);
+    setPlain("trigger", 1.0f);
+    paintAll();
+    paintAll();
+
+    EXPECT_EQ(fontCache().size(), fonts);
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
+    EXPECT_NE(slots[2], nullptr); // knob body
+    EXPECT_NE(slots[3], nullptr); // active pill and selected segment
+
+    panel.setLookAndFeel(nullptr);
+}
+
+TEST_F(EditorWidgets, DegenerateSizesPaintSafely)
+{
+    LiquidLook look;
+    Knob knob(state, "amount", "Amount", false, {});
+    knob.setLookAndFeel(&look);
+    PillButton mirror("MIROIR", PillButton::mirrorIcon);
+    PillButton undo("", PillButton::undoIcon);
+    InfoButton info("Uvo");
+    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
+    PillGroup band(parameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true);
+    PillChooser grid({ "-", "4", "8", "16", "32" });
+    PillChooser empty({});
+
+    const std::initializer_list<juce::Component*> widgets { &knob, &mirror, &undo, &info, &rate, &band, &grid, &empty };
+
+    for (const auto size : { juce::Point<int>(0, 0), { 1, 1 }, { 3, 2 }, { 2, 40 }, { 40, 3 }, { 2000, 900 } })
+        for (auto* c : widgets)
+        {
+            c->setSize(size.x, size.y);
+            auto image = juce::Image(juce::Image::ARGB, juce::jmax(1, size.x), juce::jmax(1, size.y), true);
+            juce::Graphics g(image);
+            c->paintEntireComponent(g, true);
+            if (auto* group = dynamic_cast<PillGroup*>(c))
+                group->mouseDown(mouseEventAt(*group, { 1.0f, 1.0f }));
+        }
+
+    knob.setLookAndFeel(nullptr);
+}
