@@ -1,0 +1,141 @@
+#include "shapes/UserShapes.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Uvo
+{
+
+namespace
+{
+// Set by the first userShapeFolder() call of the run, whatever that call finds.
+std::atomic<bool> moveOverTried { false };
+
+const char* const fileExtension = ".uvoshape";
+
+juce::File presetsFolder(const juce::File& home)
+{
+    return home.getChildFile("Library").getChildFile("Audio").getChildFile("Presets");
+}
+
+juce::File curveFolderIn(const juce::File& presets)
+{
+    return presets.getChildFile("BRESK Darariv").getChildFile("Uvo").getChildFile("Courbes");
+}
+
+juce::File olderCurveFolderIn(const juce::File& presets)
+{
+    return presets.getChildFile("Dorvane").getChildFile("Uvo").getChildFile("Courbes");
+}
+
+// The user's home folder, or an empty File when it cannot be found: an empty
+// or missing home would put the curves wherever the host happens to run.
+juce::File homeFolder()
+{
+    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+
+    if (home.getFullPathName().isEmpty() || !home.isDirectory())
+        return {};
+
+    return home;
+}
+
+// The file-name part of a curve name: trimmed, stripped of characters a file
+// name cannot hold, and trimmed again so that no name ends in a space and a
+// name left with blanks only counts as empty.
+juce::String legalName(const juce::String& name) { return juce::File::createLegalFileName(name.trim()).trim(); }
+} // namespace
+
+juce::File userShapeFolder()
+{
+    const auto home = homeFolder();
+    const auto firstCall = !moveOverTried.exchange(true);
+
+    if (home == juce::File())
+        return {};
+
+    const auto presets = presetsFolder(home);
+    const auto folder = curveFolderIn(presets);
+
+    if (firstCall)
+    {
+        const auto older = olderCurveFolderIn(presets);
+
+        // Copied at most once per run and never over an existing folder; the
+        // outcome is not checked, a failed copy simply leaves less to list.
+        if (older.isDirectory() && !folder.exists())
+            older.copyDirectoryTo(folder);
+    }
+
+    return folder;
+}
+
+juce::Array<juce::File> listUserShapes()
+{
+    const auto folder = userShapeFolder();
+
+    if (folder == juce::File() || !folder.isDirectory())
+        return {};
+
+    auto files = folder.findChildFiles(juce::File::findFiles, false, juce::String("*") + fileExtension);
+
+    std::sort(files.begin(), files.end(),
+              [](const juce::File& a, const juce::File& b)
+              { return a.getFullPathName().compareIgnoreCase(b.getFullPathName()) < 0; });
+
+    return files;
+}
+
+juce::File shapeFileFor(const juce::String& name)
+{
+    const auto folder = userShapeFolder();
+
+    if (folder == juce::File())
+        return {};
+
+    return folder.getChildFile(legalName(name) + fileExtension);
+}
+
+bool saveUserShape(const juce::String& name, const ShapeData& shape)
+{
+    const auto legal = legalName(name);
+
+    if (legal.isEmpty())
+        return false;
+
+    const auto folder = userShapeFolder();
+
+    if (folder == juce::File() || folder.createDirectory().failed())
+        return false;
+
+    juce::XmlElement root("UVOSHAPE");
+    root.setAttribute("version", 1);
+    root.setAttribute("points", shapeToString(shape));
+
+    // Written to a temporary file first, then moved over the target: a failed
+    // write leaves an existing curve of that name intact.
+    return root.writeTo(folder.getChildFile(legal + fileExtension));
+}
+
+bool loadUserShape(const juce::File& file, ShapeData& target)
+{
+    const auto root = juce::XmlDocument::parse(file);
+
+    if (root == nullptr || !root->getTagName().equalsIgnoreCase("UVOSHAPE"))
+        return false;
+
+    ShapeData parsed;
+
+    if (!shapeFromString(root->getStringAttribute("points"), parsed))
+        return false;
+
+    target = parsed;
+    return true;
+}
+
+namespace detail
+{
+void resetUserShapeFolderMoveOver() noexcept { moveOverTried.store(false); }
+} // namespace detail
+
+} // namespace Uvo

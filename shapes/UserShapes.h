@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shapes/ShapeData.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Uvo
+{
+
+/** The folder that holds the user's curve files (not created here):
+    <home>/Library/Audio/Presets/BRESK Darariv/Uvo/Courbes.
+
+    The first call of the run copies an older "Dorvane/Uvo/Courbes" folder
+    across when the new one does not exist yet. When the home folder cannot be
+    found, there is no such folder: an empty juce::File is returned.
+*/
+juce::File userShapeFolder();
+
+/** The *.uvoshape files directly inside the user-curve folder, sorted by full
+    path ignoring case. Empty when the folder is missing.
+*/
+juce::Array<juce::File> listUserShapes();
+
+/** The file a curve of that name is saved to: the name trimmed and made legal
+    as a file name, plus ".uvoshape", inside the user-curve folder. An empty
+    juce::File when there is no user-curve folder.
+*/
+juce::File shapeFileFor(const juce::String& name);
+
+/** Writes a curve file, creating the folder if needed; an existing file of the
+    same name is replaced whole. False (nothing written) for a name that is
+    empty once made legal, a folder that cannot be created or found, or a
+    failed write.
+*/
+bool saveUserShape(const juce::String& name, const ShapeData& shape);
+
+/** Reads a curve file. On success the target receives the sanitised curve and
+    true is returned; any failure (missing or unreadable file, bad XML, another
+    root element, no usable points) returns false and leaves the target as it was.
+*/
+bool loadUserShape(const juce::File& file, ShapeData& target);
+
+namespace detail
+{
+/** Lets the next userShapeFolder() call look for the older folder again, as
+    the first call of a run does. For tests.
+*/
+void resetUserShapeFolderMoveOver() noexcept;
+} // namespace detail
+
+} // namespace Uvo

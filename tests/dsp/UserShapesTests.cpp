@@ -1,0 +1,275 @@
+#include "shapes/UserShapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace
+{
+using Uvo::ShapeData;
+
+// Runs each test with $HOME pointing at a fresh empty folder (JUCE reads $HOME
+// on every call) and with the once-per-run move-over not yet attempted.
+class UserShapes : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto* previous = std::getenv("HOME"))
+            savedHome = std::string(previous);
+
+        home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("uvo-home", "", false);
+        ASSERT_TRUE(home.createDirectory().wasOk());
+        setHome(home.getFullPathName());
+        Uvo::detail::resetUserShapeFolderMoveOver();
+    }
+
+    void TearDown() override
+    {
+        if (savedHome.has_value())
+            setenv("HOME", savedHome->c_str(), 1);
+        else
+            unsetenv("HOME");
+
+        home.deleteRecursively();
+        Uvo::detail::resetUserShapeFolderMoveOver();
+    }
+
+    static void setHome(const juce::String& path) { setenv("HOME", path.toRawUTF8(), 1); }
+
+    juce::File presets() const { return home.getChildFile("Library/Audio/Presets"); }
+    juce::File expectedFolder() const { return presets().getChildFile("BRESK Darariv/Uvo/Courbes"); }
+    juce::File olderFolder() const { return presets().getChildFile("Dorvane/Uvo/Courbes"); }
+
+    static ShapeData someShape(float seed)
+    {
+        ShapeData shape;
+        shape.numPoints = 4;
+        shape.points[0] = { 0.0f, seed, 0.3f };
+        shape.points[1] = { 0.2f, 1.0f / 3.0f, -0.7f };
+        shape.points[2] = { 0.65f, 0.1f, 1.0f };
+        shape.points[3] = { 1.0f, 0.9f, 0.0f };
+        return shape;
+    }
+
+    static bool identical(const ShapeData& a, const ShapeData& b)
+    {
+        return std::memcmp(&a, &b, sizeof(ShapeData)) == 0;
+    }
+
+    static juce::File writeFile(const juce::File& file, const juce::String& text)
+    {
+        EXPECT_TRUE(file.getParentDirectory().createDirectory().wasOk());
+        EXPECT_TRUE(file.replaceWithText(text));
+        return file;
+    }
+
+    juce::File home;
+    std::optional<std::string> savedHome;
+};
+
+TEST_F(UserShapes, FolderLivesUnderTheHomeFolderAndIsNotCreatedByLooking)
+{
+    EXPECT_EQ(Uvo::userShapeFolder(), expectedFolder());
+    EXPECT_EQ(Uvo::shapeFileFor("x"), expectedFolder().getChildFile("x.uvoshape"));
+    EXPECT_TRUE(Uvo::listUserShapes().isEmpty());
+    EXPECT_FALSE(home.getChildFile("Library").exists());
+}
+
+TEST_F(UserShapes, SaveListAndReadBack)
+{
+    const auto shape = someShape(0.25f);
+    ASSERT_TRUE(Uvo::saveUserShape("  Pompe lente  ", shape));
+
+    const auto file = expectedFolder().getChildFile("Pompe lente.uvoshape");
+    ASSERT_TRUE(file.existsAsFile());
+    EXPECT_EQ(Uvo::shapeFileFor("Pompe lente"), file);
+
+    const auto listed = Uvo::listUserShapes();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0], file);
+
+    // The document: root UVOSHAPE, version then points, nothing else.
+    const auto xml = juce::XmlDocument::parse(file);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "UVOSHAPE");
+    ASSERT_EQ(xml->getNumAttributes(), 2);
+    EXPECT_EQ(xml->getAttributeName(0), "version");
+    EXPECT_EQ(xml->getAttributeValue(0), "1");
+    EXPECT_EQ(xml->getAttributeName(1), "points");
+    EXPECT_EQ(xml->getAttributeValue(1), Uvo::shapeToString(shape));
+    EXPECT_EQ(xml->getNumChildElements(), 0);
+
+    ShapeData back;
+    ASSERT_TRUE(Uvo::loadUserShape(file, back));
+    EXPECT_TRUE(identical(back, shape)); // bit-exact, nothing left beyond the count
+}
+
+TEST_F(UserShapes, SavingTwiceKeepsOneFileWithTheSecondCurve)
+{
+    ASSERT_TRUE(Uvo::saveUserShape("Twice", someShape(0.1f)));
+    ASSERT_TRUE(Uvo::saveUserShape(" Twice", someShape(0.8f)));
+
+    const auto listed = Uvo::listUserShapes();
+    ASSERT_EQ(listed.size(), 1);
+
+    ShapeData back;
+    ASSERT_TRUE(Uvo::loadUserShape(listed[0], back));
+    EXPECT_TRUE(back == someShape(0.8f));
+    EXPECT_EQ(expectedFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
+{
+    struct Case
+    {
+        juce::String name, fileName;
+    };
+
+    const Case cases[] = {
+        { "  a b  ", "a b" },
+        { "a #", "a" }, // legalising leaves a trailing blank: trimmed too
+        { "# a", "a" },
+        { "x/y\\z:w?", "xyzw" },
+        { juce::String::fromUTF8("Dans l\xe2\x80\x99ombre"), juce::String::fromUTF8("Dans l\xe2\x80\x99ombre") },
+        { juce::String::fromUTF8("Été"), juce::String::fromUTF8("Été") },
+        { juce::String::repeatedString("a", 127) + " b", juce::String::repeatedString("a", 127) }, // cut at 128
+        { "..", ".." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = Uvo::shapeFileFor(c.name);
+        EXPECT_EQ(file.getParentDirectory(), expectedFolder()) << c.name;
+        EXPECT_EQ(file.getFileName(), c.fileName + ".uvoshape") << c.name;
+    }
+
+    // Names that come out empty are refused and write nothing.
+    for (const auto* name : { "", "   ", "#@:", "# #", " / \\ ", "\t" })
+    {
+        EXPECT_FALSE(Uvo::saveUserShape(name, someShape(0.5f))) << '"' << name << '"';
+        EXPECT_FALSE(home.getChildFile("Library").exists()) << '"' << name << '"';
+    }
+}
+
+TEST_F(UserShapes, SaveFailsWhenTheFolderCannotBeCreated)
+{
+    writeFile(home.getChildFile("Library"), "in the way");
+    EXPECT_FALSE(Uvo::saveUserShape("x", someShape(0.5f)));
+    EXPECT_TRUE(Uvo::listUserShapes().isEmpty());
+}
+
+TEST_F(UserShapes, ListHoldsOnlyCurveFilesSortedIgnoringCase)
+{
+    for (const auto* name : { "b", "A", "c" })
+        ASSERT_TRUE(Uvo::saveUserShape(name, someShape(0.5f)));
+
+    writeFile(expectedFolder().getChildFile("notes.txt"), "x");
+    writeFile(expectedFolder().getChildFile("old.uvoshape.bak"), "x");
+    ASSERT_TRUE(expectedFolder().getChildFile("folder.uvoshape").createDirectory().wasOk());
+    writeFile(expectedFolder().getChildFile("sub/inner.uvoshape"), "x");
+
+    const auto listed = Uvo::listUserShapes();
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0].getFileName(), "A.uvoshape");
+    EXPECT_EQ(listed[1].getFileName(), "b.uvoshape");
+    EXPECT_EQ(listed[2].getFileName(), "c.uvoshape");
+}
+
+TEST_F(UserShapes, ReadingRules)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool readable;
+    };
+
+    const char* const points = "0,0.2,0.5;0.5,0.7,0;1,1,0";
+
+    const Case cases[] = {
+        { "lower-case root", "<uvoshape version=\"1\" points=\"0,0.2,0.5;0.5,0.7,0;1,1,0\"/>", true },
+        { "mixed-case root", "<?xml version=\"1.0\"?>\n<UvoShape points=\"0,0.2,0.5;0.5,0.7,0;1,1,0\"/>", true },
+        { "other version", "<UVOSHAPE version=\"7\" points=\"0,0.2,0.5;0.5,0.7,0;1,1,0\"><extra/></UVOSHAPE>", true },
+        { "other root", "<UVOPRESET version=\"1\" points=\"0,0.2,0.5;0.5,0.7,0;1,1,0\"/>", false },
+        { "no points", "<UVOSHAPE version=\"1\"/>", false },
+        { "one point", "<UVOSHAPE version=\"1\" points=\"0,0.2\"/>", false },
+        { "points as a child", "<UVOSHAPE version=\"1\"><points>0,0;1,1</points></UVOSHAPE>", false },
+        { "unclosed element", "<UVOSHAPE version=\"1\" points=\"0,0;1,1\">", false },
+        { "unterminated attribute", "<UVOSHAPE version=\"1\" points=\"0,0;1,1/>", false },
+        { "unquoted attribute", "<UVOSHAPE points=0,0;1,1/>", false },
+        { "not xml", "0,0.2,0.5;0.5,0.7,0;1,1,0", false },
+        { "empty", "", false },
+    };
+
+    ShapeData expected;
+    ASSERT_TRUE(Uvo::shapeFromString(points, expected));
+
+    auto untouched = someShape(0.75f);
+    untouched.points[60] = { 0.1f, 0.2f, 0.3f };
+
+    for (const auto& c : cases)
+    {
+        const auto file = writeFile(expectedFolder().getChildFile("case.uvoshape"), c.text);
+        auto target = untouched;
+        EXPECT_EQ(Uvo::loadUserShape(file, target), c.readable) << c.name;
+        EXPECT_TRUE(identical(target, c.readable ? expected : untouched)) << c.name;
+    }
+
+    auto target = untouched;
+    EXPECT_FALSE(Uvo::loadUserShape(expectedFolder().getChildFile("missing.uvoshape"), target));
+    EXPECT_FALSE(Uvo::loadUserShape(expectedFolder(), target)); // a folder
+    EXPECT_TRUE(identical(target, untouched));
+}
+
+TEST_F(UserShapes, OlderFolderIsCopiedAcrossOnce)
+{
+    writeFile(olderFolder().getChildFile("vieille.uvoshape"), "<UVOSHAPE points=\"0,0;1,1\"/>");
+    writeFile(olderFolder().getChildFile("sous/autre.uvoshape"), "<UVOSHAPE points=\"0,1;1,0\"/>");
+
+    const auto folder = Uvo::userShapeFolder();
+    EXPECT_TRUE(folder.getChildFile("vieille.uvoshape").existsAsFile());
+    EXPECT_TRUE(folder.getChildFile("sous/autre.uvoshape").existsAsFile());
+    EXPECT_TRUE(olderFolder().getChildFile("vieille.uvoshape").existsAsFile()); // left in place
+
+    // Not again during this run, even once the new folder is gone.
+    ASSERT_TRUE(folder.deleteRecursively());
+    EXPECT_EQ(Uvo::userShapeFolder(), folder);
+    EXPECT_TRUE(Uvo::listUserShapes().isEmpty());
+    EXPECT_FALSE(folder.exists());
+}
+
+TEST_F(UserShapes, OlderFolderNeverCopiedOverAnExistingOne)
+{
+    writeFile(olderFolder().getChildFile("a.uvoshape"), "<UVOSHAPE points=\"0,0;1,1\"/>");
+    writeFile(olderFolder().getChildFile("b.uvoshape"), "<UVOSHAPE points=\"0,0;1,1\"/>");
+    writeFile(expectedFolder().getChildFile("a.uvoshape"), "mine");
+
+    const auto folder = Uvo::userShapeFolder();
+    EXPECT_EQ(folder.getChildFile("a.uvoshape").loadFileAsString(), "mine");
+    EXPECT_FALSE(folder.getChildFile("b.uvoshape").exists());
+}
+
+TEST_F(UserShapes, NoHomeFolderMeansNoCurveFolder)
+{
+    writeFile(olderFolder().getChildFile("a.uvoshape"), "<UVOSHAPE points=\"0,0;1,1\"/>");
+
+    for (const auto* badHome : { "", "/nonexistent-uvo-home/nobody" })
+    {
+        setHome(badHome);
+        EXPECT_EQ(Uvo::userShapeFolder(), juce::File()) << badHome;
+        EXPECT_EQ(Uvo::shapeFileFor("x"), juce::File()) << badHome;
+        EXPECT_TRUE(Uvo::listUserShapes().isEmpty()) << badHome;
+        EXPECT_FALSE(Uvo::saveUserShape("x", someShape(0.5f))) << badHome;
+    }
+
+    EXPECT_FALSE(juce::File("/nonexistent-uvo-home").exists());
+    EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("Library/Audio/Presets/BRESK Darariv").exists());
+
+    setHome(home.getFullPathName());
+    EXPECT_FALSE(expectedFolder().exists()); // the run's move-over was used up
+}
+} // namespace
