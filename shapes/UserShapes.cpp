@@ -44,6 +44,21 @@ juce::File homeFolder()
 // name cannot hold, and trimmed again so that no name ends in a space and a
 // name left with blanks only counts as empty.
 juce::String legalName(const juce::String& name) { return juce::File::createLegalFileName(name.trim()).trim(); }
+
+// The curve file for an already legal name, always directly inside the folder.
+// The path is put together by hand: File::getChildFile() would read a leading
+// "~" as the home folder (and "." or ".." as folders), sending the file
+// elsewhere. A legal name holds no separator, and with the extension added it
+// can be neither "." nor "..". An empty File if it still is not a direct child.
+juce::File curveFileIn(const juce::File& folder, const juce::String& legal)
+{
+    const juce::File file(juce::File::addTrailingSeparator(folder.getFullPathName()) + legal + fileExtension);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != legal + fileExtension)
+        return {};
+
+    return file;
+}
 } // namespace
 
 juce::File userShapeFolder()
@@ -93,7 +108,7 @@ juce::File shapeFileFor(const juce::String& name)
     if (folder == juce::File())
         return {};
 
-    return folder.getChildFile(legalName(name) + fileExtension);
+    return curveFileIn(folder, legalName(name));
 }
 
 bool saveUserShape(const juce::String& name, const ShapeData& shape)
@@ -105,7 +120,12 @@ bool saveUserShape(const juce::String& name, const ShapeData& shape)
 
     const auto folder = userShapeFolder();
 
-    if (folder == juce::File() || folder.createDirectory().failed())
+    if (folder == juce::File())
+        return false;
+
+    const auto file = curveFileIn(folder, legal);
+
+    if (file == juce::File() || folder.createDirectory().failed())
         return false;
 
     juce::XmlElement root("UVOSHAPE");
@@ -114,7 +134,7 @@ bool saveUserShape(const juce::String& name, const ShapeData& shape)
 
     // Written to a temporary file first, then moved over the target: a failed
     // write leaves an existing curve of that name intact.
-    return root.writeTo(folder.getChildFile(legal + fileExtension));
+    return root.writeTo(file);
 }
 
 bool loadUserShape(const juce::File& file, ShapeData& target)

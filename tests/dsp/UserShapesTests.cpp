@@ -138,6 +138,10 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
         { juce::String::fromUTF8("Été"), juce::String::fromUTF8("Été") },
         { juce::String::repeatedString("a", 127) + " b", juce::String::repeatedString("a", 127) }, // cut at 128
         { "..", ".." },
+        { ".", "." },
+        { "~test", "~test" }, // not a path from the home folder
+        { "~", "~" },
+        { "~/x", "~x" },
     };
 
     for (const auto& c : cases)
@@ -153,6 +157,36 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
         EXPECT_FALSE(Uvo::saveUserShape(name, someShape(0.5f))) << '"' << name << '"';
         EXPECT_FALSE(home.getChildFile("Library").exists()) << '"' << name << '"';
     }
+}
+
+TEST_F(UserShapes, NamesThatLookLikePathsStayInTheFolder)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
+    juce::StringArray names { "~test", "~", ".", "..", "~root" };
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto shape = someShape(0.1f * static_cast<float>(i));
+        ASSERT_TRUE(Uvo::saveUserShape(names[i], shape)) << names[i];
+
+        // Outside any path parsing: where the file must be, and where a
+        // leading "~" or dots used to send it.
+        const juce::File file(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + names[i] +
+                              ".uvoshape");
+        EXPECT_TRUE(file.existsAsFile()) << names[i];
+        EXPECT_EQ(Uvo::shapeFileFor(names[i]), file) << names[i];
+        EXPECT_FALSE(juce::File(cwd + juce::File::getSeparatorString() + names[i] + ".uvoshape").exists()) << names[i];
+
+        const auto listed = Uvo::listUserShapes();
+        ASSERT_TRUE(listed.contains(file)) << names[i];
+
+        ShapeData back;
+        ASSERT_TRUE(Uvo::loadUserShape(listed[listed.indexOf(file)], back)) << names[i];
+        EXPECT_TRUE(identical(back, shape)) << names[i];
+    }
+
+    EXPECT_EQ(Uvo::listUserShapes().size(), names.size());
+    EXPECT_EQ(home.findChildFiles(juce::File::findFiles, true).size(), names.size()); // nothing elsewhere
 }
 
 TEST_F(UserShapes, SaveFailsWhenTheFolderCannotBeCreated)
