@@ -18,6 +18,11 @@ class UserShapes : public ::testing::Test
 protected:
     void SetUp() override
     {
+#if JUCE_WINDOWS
+        // JUCE takes the Windows home folder from the user profile, not from
+        // $HOME, so it cannot be pointed at a scratch folder here.
+        GTEST_SKIP() << "needs a home folder the test can redirect";
+#else
         if (const auto* previous = std::getenv("HOME"))
             savedHome = std::string(previous);
 
@@ -25,20 +30,32 @@ protected:
         ASSERT_TRUE(home.createDirectory().wasOk());
         setHome(home.getFullPathName());
         Uvo::detail::resetUserShapeFolderMoveOver();
+#endif
     }
 
     void TearDown() override
     {
+#if !JUCE_WINDOWS
         if (savedHome.has_value())
             setenv("HOME", savedHome->c_str(), 1);
         else
             unsetenv("HOME");
 
-        home.deleteRecursively();
+        if (home != juce::File())
+            home.deleteRecursively();
+
         Uvo::detail::resetUserShapeFolderMoveOver();
+#endif
     }
 
-    static void setHome(const juce::String& path) { setenv("HOME", path.toRawUTF8(), 1); }
+    static void setHome(const juce::String& path)
+    {
+#if JUCE_WINDOWS
+        juce::ignoreUnused(path);
+#else
+        setenv("HOME", path.toRawUTF8(), 1);
+#endif
+    }
 
     juce::File presets() const { return home.getChildFile("Library/Audio/Presets"); }
     juce::File expectedFolder() const { return presets().getChildFile("BRESK Darariv/Uvo/Courbes"); }
