@@ -94,9 +94,19 @@ juce::Array<juce::File> listUserShapes()
 
     auto files = folder.findChildFiles(juce::File::findFiles, false, juce::String("*") + fileExtension);
 
+    // Ignoring case first; names that differ only in case ("a", "A") then go
+    // by the exact path, so the list comes out in the same order every time.
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b)
-              { return a.getFullPathName().compareIgnoreCase(b.getFullPathName()) < 0; });
+              {
+                  const auto& pathA = a.getFullPathName();
+                  const auto& pathB = b.getFullPathName();
+
+                  if (const auto ignoringCase = pathA.compareIgnoreCase(pathB); ignoringCase != 0)
+                      return ignoringCase < 0;
+
+                  return pathA.compare(pathB) < 0;
+              });
 
     return files;
 }

@@ -230,6 +230,29 @@ TEST_F(UserShapes, ListHoldsOnlyCurveFilesSortedIgnoringCase)
     EXPECT_EQ(listed[2].getFileName(), "c.uvoshape");
 }
 
+TEST_F(UserShapes, NamesDifferingOnlyInCaseComeInAFixedOrder)
+{
+    if (!juce::File::areFileNamesCaseSensitive())
+        GTEST_SKIP() << "\"a\" and \"A\" are one file here";
+
+    // Saved in several orders, so that the folder hands them back differently.
+    for (const auto& order : { juce::StringArray { "b", "aB", "A", "Ab", "a", "AB", "B", "ab" },
+                               juce::StringArray { "ab", "B", "a", "AB", "A", "b", "Ab", "aB" } })
+    {
+        ASSERT_TRUE(expectedFolder().deleteRecursively());
+
+        for (const auto& name : order)
+            ASSERT_TRUE(Uvo::saveUserShape(name, someShape(0.5f))) << name;
+
+        juce::StringArray listed;
+        for (const auto& file : Uvo::listUserShapes())
+            listed.add(file.getFileNameWithoutExtension());
+
+        // Ignoring case first, then upper case before lower case.
+        EXPECT_EQ(listed.joinIntoString(" ").toStdString(), "A a AB Ab aB ab B b");
+    }
+}
+
 TEST_F(UserShapes, ReadingRules)
 {
     struct Case
