@@ -415,3 +415,62 @@ TEST(SavedState, SaveOffTheMessageThreadNeverCopiesAHalfWrittenCurve)
     saver.join();
     EXPECT_EQ(torn.load(), 0);
 }
+
+// A host restoring on its own thread while the editor edits: the two publish
+// through one exchange, which has a single writer. Every table the audio side
+// takes must be one whole curve, and the exchange must keep its three slots apart.
+TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
+{
+    UvoAudioProcessor p;
+    const auto flat = [](float level)
+    {
+        Uvo::ShapeData s;
+        s.numPoints = 2;
+        s.points[0] = { 0.0f, level, 0.0f };
+        s.points[1] = { 1.0f, level, 0.0f };
+        return s;
+    };
+    p.setCustomShape(flat(0.25f)); // depth 0.75 everywhere
+    const auto block = save(p);
+    const auto edit = flat(0.75f); // depth 0.25 everywhere
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
+    std::atomic<int> backwards { 0 };
+    std::thread audio(
+        [&]
+        {
+            int lastVersion = 0;
+            while (!stop.load())
+            {
+                const auto& slot = p.tableExchange.acquire();
+                const float first = slot.table[0];
+                for (size_t j = 1; j < slot.table.size(); j += 97)
+                    if (slot.table[j] != first)
+                        ++torn;
+                if (slot.version < lastVersion)
+                    ++backwards;
+                lastVersion = slot.version;
+            }
+        });
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+                p.setStateInformation(block.getData(), (int)block.getSize());
+        });
+
+    for (int i = 0; i < 300; ++i)
+        p.setCustomShape(edit);
+    host.join();
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(backwards.load(), 0);
+    const int shared = p.tableExchange.sharedIndex.load() & CurveTableExchange::indexMask;
+    EXPECT_NE(shared, p.tableExchange.writeIndex);
+    EXPECT_NE(shared, p.tableExchange.readIndex);
+    EXPECT_NE(p.tableExchange.writeIndex, p.tableExchange.readIndex);
+    EXPECT_EQ(p.customTable.version, p.shapeVersion);
+}
