@@ -28,26 +28,55 @@ constexpr int maxGrid = 32;
 // not ours, and parsing it recursively could exhaust the stack.
 constexpr int maxXmlDepth = 64;
 
-// Estimates how deep the elements of an XML text nest, from the element
-// openings and closings (the declaration, comments and CDATA are not counted),
-// stopping as soon as it passes the limit. Our own states nest two levels.
+// Estimates how deep the elements of an XML text nest, stopping as soon as it
+// passes the limit. Tags are followed with their quoted attribute values
+// skipped, so that a "/>" inside a value does not count as a closing. Markup
+// that starts with "<!" or "<?" is not a tag; anything in a comment that looks
+// like one only makes the estimate larger. Our own states nest two levels.
 bool nestingWithinLimit(const char* text, int numBytes) noexcept
 {
     int depth = 0;
-    for (int i = 0; i + 1 < numBytes; ++i)
+    bool inTag = false;
+    bool closingTag = false;
+    char quote = 0;
+    char last = 0;
+
+    for (int i = 0; i < numBytes && text[i] != 0; ++i)
     {
-        if (text[i] == '<')
+        const char c = text[i];
+        if (!inTag)
         {
-            const char next = text[i + 1];
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!')
-                if (++depth > maxXmlDepth)
-                    return false;
+            if (c == '<' && i + 1 < numBytes && text[i + 1] != '!' && text[i + 1] != '?')
+            {
+                inTag = true;
+                closingTag = text[i + 1] == '/';
+                last = 0;
+            }
+            continue;
         }
-        else if (text[i] == '/' && text[i + 1] == '>')
+
+        if (quote != 0)
         {
-            --depth;
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            inTag = false;
+            if (closingTag)
+                --depth;
+            else if (last != '/' && ++depth > maxXmlDepth)
+                return false;
+        }
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+        {
+            last = c;
         }
     }
     return true;
@@ -84,8 +113,8 @@ bool isValidUtf8(const char* text, int numBytes) noexcept
 
         // Overlong forms, UTF-16 surrogates and code points above U+10FFFF.
         const unsigned next = extra > 0 ? s[i + 1] : 0;
-        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90) ||
-            (c == 0xf4 && next >= 0x90))
+        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90)
+            || (c == 0xf4 && next >= 0x90))
             return false;
 
         i += 1 + extra;
@@ -169,7 +198,7 @@ void writeEveryParameterValue(juce::ValueTree& state, const juce::AudioProcessor
             auto child = state.getChild(c);
             if (child.hasType(paramType) && child.getProperty(idProperty).toString() == ParamIds::all[i])
             {
-                child.setProperty(valueProperty, (double)raw->load(), nullptr);
+                child.setProperty(valueProperty, (double) raw->load(), nullptr);
                 break;
             }
         }
@@ -185,11 +214,11 @@ int gridFromProperty(const juce::var& value) noexcept
     if (value.isString())
         grid = value.toString().getLargeIntValue();
     else if (value.isDouble())
-        grid = std::isfinite((double)value) ? (juce::int64)juce::jlimit(-1.0, 1000.0, (double)value) : 0;
+        grid = std::isfinite((double) value) ? (juce::int64) juce::jlimit(-1.0, 1000.0, (double) value) : 0;
     else
-        grid = (juce::int64)value;
+        grid = (juce::int64) value;
 
-    return (int)juce::jlimit<juce::int64>(0, maxGrid, grid);
+    return (int) juce::jlimit<juce::int64>(0, maxGrid, grid);
 }
 
 // PARAM values arrive as text. A value that is not a finite number would
@@ -205,11 +234,11 @@ void tidyParameterValues(juce::ValueTree& tree)
             continue;
 
         const auto& v = child.getProperty(valueProperty);
-        const double d = v.isString() ? v.toString().getDoubleValue() : (double)v;
-        if (!std::isfinite(d) || !std::isfinite((float)d))
+        const double d = v.isString() ? v.toString().getDoubleValue() : (double) v;
+        if (!std::isfinite(d) || !std::isfinite((float) d))
             child.removeProperty(valueProperty, nullptr);
         else
-            child.setProperty(valueProperty, (double)(float)d, nullptr);
+            child.setProperty(valueProperty, (double) (float) d, nullptr);
     }
 }
 } // namespace
@@ -259,7 +288,7 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     // is checked first, so that the reader only ever sees well-formed UTF-8
     // that nests no deeper than a state can.
     const auto* bytes = static_cast<const char*>(data);
-    const auto declaredLength = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt(bytes + 4);
     if (declaredLength > 0)
     {
         const int textBytes = juce::jmin(sizeInBytes - 8, declaredLength);

@@ -17,12 +17,12 @@ juce::MemoryBlock save(UvoAudioProcessor& p)
 
 void restore(UvoAudioProcessor& p, const juce::MemoryBlock& block)
 {
-    p.setStateInformation(block.getData(), (int)block.getSize());
+    p.setStateInformation(block.getData(), (int) block.getSize());
 }
 
 juce::String xmlTextOf(const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int)block.getSize() - 9);
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
 }
 
 // Frames any text the way the host hands a state back.
@@ -31,7 +31,7 @@ juce::MemoryBlock frame(const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.write("VC2!", 4);
-    out.writeInt((int)xmlText.getNumBytesAsUTF8());
+    out.writeInt((int) xmlText.getNumBytesAsUTF8());
     out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
     out.writeByte(0);
     out.flush();
@@ -44,7 +44,7 @@ juce::MemoryBlock frameBytes(const std::string& bytes)
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.write("VC2!", 4);
-    out.writeInt((int)bytes.size());
+    out.writeInt((int) bytes.size());
     out.write(bytes.data(), bytes.size());
     out.writeByte(0);
     out.flush();
@@ -83,7 +83,7 @@ struct Fingerprint
 
 Fingerprint fingerprint(UvoAudioProcessor& p)
 {
-    return { save(p), (int)p.shapeVersion, p.undoStack.size(), p.redoStack.size(), (int)p.gridDivisions };
+    return { save(p), (int) p.shapeVersion, p.undoStack.size(), p.redoStack.size(), (int) p.gridDivisions };
 }
 
 // A processor with something in every part of its state.
@@ -106,8 +106,8 @@ TEST(SavedState, FrameIsExact)
     const auto block = save(p);
     ASSERT_GT(block.getSize(), 9u);
     const auto* bytes = static_cast<const unsigned char*>(block.getData());
-    EXPECT_EQ(juce::String((const char*)bytes, 4), "VC2!");
-    EXPECT_EQ((size_t)juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
+    EXPECT_EQ(juce::String((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ((size_t) juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
     EXPECT_EQ(bytes[block.getSize() - 1], 0);
 
     const auto text = xmlTextOf(block);
@@ -207,7 +207,7 @@ TEST(SavedState, RoundTripIntoAFreshInstance)
     EXPECT_GT(q.shapeVersion, versionBefore);
     EXPECT_EQ(q.customTable.version, q.shapeVersion);
     for (int i = 0; i <= 8192; i += 512)
-        EXPECT_EQ(q.customTable.table[(size_t)i], p.customTable.table[(size_t)i]) << i;
+        EXPECT_EQ(q.customTable.table[(size_t) i], p.customTable.table[(size_t) i]) << i;
 }
 
 TEST(SavedState, CorruptBlocksChangeNothing)
@@ -219,7 +219,7 @@ TEST(SavedState, CorruptBlocksChangeNothing)
     auto withLength = [&](int length)
     {
         auto b = good;
-        static_cast<juce::uint32*>(b.getData())[1] = juce::ByteOrder::swapIfBigEndian((juce::uint32)length);
+        static_cast<juce::uint32*>(b.getData())[1] = juce::ByteOrder::swapIfBigEndian((juce::uint32) length);
         return b;
     };
     auto withMagic = [&](const char* magic)
@@ -234,9 +234,13 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         t.replace(t.find(what), what.size(), with);
         return t;
     };
-    juce::String deep;
-    for (int i = 0; i < 5000; ++i)
-        deep << "<UVO>";
+    // Deep enough to exhaust the stack of a recursive reader.
+    std::string deep, deepBehindValues;
+    for (int i = 0; i < 200000; ++i)
+    {
+        deep += "<UVO>";
+        deepBehindValues += "<A v=\"/>\">";
+    }
 
     struct Case
     {
@@ -254,11 +258,12 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         { "most negative length", withLength(std::numeric_limits<int>::min()) },
         { "not XML", frame("this is not xml at all") },
         { "broken XML", frame(goodText.dropLastCharacters(20)) },
-        { "length cuts the XML", withLength((int)goodText.length() / 2) },
+        { "length cuts the XML", withLength((int) goodText.length() / 2) },
         { "other root", frame(goodText.replace("<UVO>", "<UVOX>").replace("</UVO>", "</UVOX>")) },
         { "other root same letters", frame("<OVU><PARAM id=\"amount\" value=\"1\"/></OVU>") },
         { "empty document", frame(" ") },
-        { "deeply nested", frame(deep) },
+        { "deeply nested", frameBytes(deep) },
+        { "deeply nested behind attribute values", frameBytes("<UVO>" + deepBehindValues) },
         { "broken UTF-8 in the points", frameBytes(replaced("0,0,0.550000012", "0,0,0.5\xc3")) },
         { "cut UTF-8 sequence at the end", frameBytes(goodText.toStdString() + "\xe2\x82") },
         { "overlong UTF-8", frameBytes(replaced("<UVO>", "<UVO \xc0\xa0>")) },
@@ -273,7 +278,7 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         ASSERT_FALSE(p.undoStack.empty());
         ASSERT_FALSE(p.redoStack.empty());
         const auto before = fingerprint(p);
-        p.setStateInformation(c.block.getData(), (int)c.block.getSize());
+        p.setStateInformation(c.block.getData(), (int) c.block.getSize());
         EXPECT_TRUE(fingerprint(p) == before) << c.name;
     }
 
@@ -383,9 +388,9 @@ TEST(SavedState, SaveOffTheMessageThreadNeverCopiesAHalfWrittenCurve)
     low.numPoints = high.numPoints = Uvo::maxShapePoints;
     for (int i = 0; i < Uvo::maxShapePoints; ++i)
     {
-        const float x = (float)i / (Uvo::maxShapePoints - 1);
-        low.points[(size_t)i] = { x, 0.25f, 0.0f };
-        high.points[(size_t)i] = { x, 0.75f, 0.5f };
+        const float x = (float) i / (Uvo::maxShapePoints - 1);
+        low.points[(size_t) i] = { x, 0.25f, 0.0f };
+        high.points[(size_t) i] = { x, 0.75f, 0.5f };
     }
     const auto lowText = Uvo::shapeToString(low);
     const auto highText = Uvo::shapeToString(high);
@@ -457,7 +462,7 @@ TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
         [&]
         {
             for (int i = 0; i < 300; ++i)
-                p.setStateInformation(block.getData(), (int)block.getSize());
+                p.setStateInformation(block.getData(), (int) block.getSize());
         });
 
     for (int i = 0; i < 300; ++i)
