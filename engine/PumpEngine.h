@@ -159,7 +159,9 @@ public:
     // the detector once per sample in every mode and writes the chunk-relative
     // positions of the onsets it detects into fireOffsets (returning their
     // count). In AUDIO mode each onset restarts the curve. Without a detector
-    // nothing ever fires.
+    // nothing ever fires. The call takes the whole chunk, so the detector may
+    // run its own loop (and, for example, skip the filter work while there is
+    // no side-chain and its state is at rest).
     void prepareDetector(double rate) noexcept;
     int runDetector(const float* const* sidechain, int numChannels, int numSamples, float threshold,
                     int32_t* fireOffsets) noexcept;
