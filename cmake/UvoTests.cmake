@@ -30,6 +30,9 @@ target_link_libraries(UvoDspTests PRIVATE
     juce::juce_recommended_warning_flags
     GTest::gtest_main)
 add_test(NAME UvoDspTests COMMAND UvoDspTests)
+# The factory block's thread-safe first build, in a process where nothing built it before.
+add_test(NAME UvoDspTests.FactoryFirstBuild
+    COMMAND UvoDspTests --gtest_filter=FactoryCurves.ConcurrentFirstCallsSeeOneBuiltBlock)
 
 # --- tests that link the plug-in's shared code
 function(uvo_add_shared_code_test name)

@@ -19,15 +19,19 @@ juce::String withDecimals(float value, int decimals)
     return juce::String(out.str());
 }
 
-// At most six significant digits, shortest form, no trailing zeros.
+// At most six significant digits, shortest form, no trailing zeros. The
+// parameters using it step by 0.1, but the framework snaps by summing steps in
+// single precision (0.1 tension arrives as 0.0999985): the value is taken to
+// its nearest tenth first, so every step shows as the step it is.
 juce::String generalForm(float value)
 {
-    if (value == 0.0f)
-        value = 0.0f; // no "-0"
+    double tenths = std::round((double) value * 10.0) / 10.0;
+    if (tenths == 0.0)
+        tenths = 0.0; // no "-0"
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out.precision(6);
-    out << (double) value;
+    out << tenths;
     return juce::String(out.str());
 }
 
@@ -99,7 +103,8 @@ juce::String crossoverToText(float value, int)
 
 float crossoverFromText(const juce::String& text)
 {
-    const auto trimmed = text.trim();
+    // A decimal comma ("1,5 kHz") reads as a point.
+    const auto trimmed = text.trim().replaceCharacter(',', '.');
     const float number = trimmed.getFloatValue();
     // Whatever follows the number: "k", "kHz", " kHz" mean thousands.
     const auto unit = trimmed.trimCharactersAtStart("+-0123456789.eE ").trimStart();

@@ -1,7 +1,6 @@
 #include "shapes/CurveTables.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace Uvo
 {
@@ -93,19 +92,24 @@ struct FactoryBlock
 static_assert(sizeof(FactoryBlock) == sizeof(float) * curveTableSize * numFactoryCurves,
               "factory tables must lie back to back");
 
+void fill(FactoryBlock& b) noexcept
+{
+    for (int i = 0; i < numFactoryCurves; ++i)
+        for (int j = 0; j < curveTableSize; ++j)
+        {
+            const double t = juce::jlimit(0.0, 1.0, j * (1.0 / 8192.0));
+            b.tables[(size_t) i][(size_t) j] = (float) factoryDepth(i, t);
+        }
+}
+
 const FactoryBlock& factoryBlock()
 {
-    // Function-local static: built once, thread-safe, lives until unload.
-    static const FactoryBlock block = [] {
-        FactoryBlock b;
-        for (int i = 0; i < numFactoryCurves; ++i)
-            for (int j = 0; j < curveTableSize; ++j)
-            {
-                const double t = juce::jlimit(0.0, 1.0, j * (1.0 / 8192.0));
-                b.tables[(size_t) i][(size_t) j] = (float) factoryDepth(i, t);
-            }
-        return b;
-    }();
+    // Filled in place (the block is too large for a thread's stack), once and
+    // thread-safely through the static initialisation of `built`; it lives
+    // until the module is unloaded.
+    static FactoryBlock block;
+    static const bool built = (fill(block), true);
+    juce::ignoreUnused(built);
     return block;
 }
 

@@ -44,6 +44,21 @@ juce::File homeFolder()
 // name cannot hold, and trimmed again so that no name ends in a space and a
 // name left with blanks only counts as empty.
 juce::String legalName(const juce::String& name) { return juce::File::createLegalFileName(name.trim()).trim(); }
+
+// The curve file for an already legal name, always directly inside the folder.
+// The path is put together by hand: File::getChildFile() would read a leading
+// "~" as the home folder (and "." or ".." as folders), sending the file
+// elsewhere. A legal name holds no separator, and with the extension added it
+// can be neither "." nor "..". An empty File if it still is not a direct child.
+juce::File curveFileIn(const juce::File& folder, const juce::String& legal)
+{
+    const juce::File file(juce::File::addTrailingSeparator(folder.getFullPathName()) + legal + fileExtension);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != legal + fileExtension)
+        return {};
+
+    return file;
+}
 } // namespace
 
 juce::File userShapeFolder()
@@ -79,9 +94,19 @@ juce::Array<juce::File> listUserShapes()
 
     auto files = folder.findChildFiles(juce::File::findFiles, false, juce::String("*") + fileExtension);
 
+    // Ignoring case first; names that differ only in case ("a", "A") then go
+    // by the exact path, so the list comes out in the same order every time.
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b)
-              { return a.getFullPathName().compareIgnoreCase(b.getFullPathName()) < 0; });
+              {
+                  const auto& pathA = a.getFullPathName();
+                  const auto& pathB = b.getFullPathName();
+
+                  if (const auto ignoringCase = pathA.compareIgnoreCase(pathB); ignoringCase != 0)
+                      return ignoringCase < 0;
+
+                  return pathA.compare(pathB) < 0;
+              });
 
     return files;
 }
@@ -93,7 +118,7 @@ juce::File shapeFileFor(const juce::String& name)
     if (folder == juce::File())
         return {};
 
-    return folder.getChildFile(legalName(name) + fileExtension);
+    return curveFileIn(folder, legalName(name));
 }
 
 bool saveUserShape(const juce::String& name, const ShapeData& shape)
@@ -105,7 +130,12 @@ bool saveUserShape(const juce::String& name, const ShapeData& shape)
 
     const auto folder = userShapeFolder();
 
-    if (folder == juce::File() || folder.createDirectory().failed())
+    if (folder == juce::File())
+        return false;
+
+    const auto file = curveFileIn(folder, legal);
+
+    if (file == juce::File() || folder.createDirectory().failed())
         return false;
 
     juce::XmlElement root("UVOSHAPE");
@@ -114,7 +144,7 @@ bool saveUserShape(const juce::String& name, const ShapeData& shape)
 
     // Written to a temporary file first, then moved over the target: a failed
     // write leaves an existing curve of that name intact.
-    return root.writeTo(folder.getChildFile(legal + fileExtension));
+    return root.writeTo(file);
 }
 
 bool loadUserShape(const juce::File& file, ShapeData& target)

@@ -17,7 +17,8 @@ namespace Uvo
 juce::File userShapeFolder();
 
 /** The *.uvoshape files directly inside the user-curve folder, sorted by full
-    path ignoring case. Empty when the folder is missing.
+    path ignoring case (paths equal but for case: by exact path). Empty when the
+    folder is missing.
 */
 juce::Array<juce::File> listUserShapes();
 

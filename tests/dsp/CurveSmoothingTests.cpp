@@ -176,17 +176,16 @@ TEST(SmoothCurveTable, WrapsAroundTheCycle)
 }
 
 //==============================================================================
-// A zigzag of levels through `vertices` samples, alternating between low and
-// high, evenly spread over the 1025 fit samples and linear in between. Its
-// simplification keeps exactly the vertices whenever they stand out of every
-// chord by more than the tolerance.
-std::unique_ptr<CurveTable> zigzagTable(int vertices, double low, double high, std::vector<int>& positions)
+// A table whose levels run straight between `vertices` points evenly spread
+// over the 1025 fit samples, vertex k standing at level(k). The vertex sample
+// positions are returned in `positions`.
+template <typename Level>
+std::unique_ptr<CurveTable> polylineTable(int vertices, Level level, std::vector<int>& positions)
 {
     positions.clear();
     for (int k = 0; k < vertices; ++k)
         positions.push_back(static_cast<int>(std::lround(k * 1024.0 / (vertices - 1))));
 
-    auto level = [&](int k) { return k % 2 == 0 ? low : high; };
     auto table = std::make_unique<CurveTable>();
 
     for (int j = 0; j <= period; ++j)
@@ -202,6 +201,15 @@ std::unique_ptr<CurveTable> zigzagTable(int vertices, double low, double high, s
     }
 
     return table;
+}
+
+// A zigzag of levels through `vertices` samples, alternating between low and
+// high. Its simplification keeps exactly the vertices whenever they stand out
+// of every chord by more than the tolerance.
+std::unique_ptr<CurveTable> zigzagTable(int vertices, double low, double high, std::vector<int>& positions)
+{
+    return polylineTable(
+        vertices, [&](int k) { return k % 2 == 0 ? low : high; }, positions);
 }
 
 void expectFitShape(const Uvo::ShapeData& shape)
@@ -320,5 +328,41 @@ TEST(FitPointsToTable, SixtyFourPointsTriggerACoarserFit)
     const auto table = zigzagTable(100, 0.0, 1.0, positions);
     EXPECT_EQ(Uvo::fitPointsToTable(*table, 8192, 0.0f).numPoints, 64);
     EXPECT_EQ(Uvo::fitPointsToTable(*table, 8192, -1.0f).numPoints, 64);
+}
+
+TEST(FitPointsToTable, TheCoarserFitDoublesTheTolerance)
+{
+    // A gentle triangle wave (0.5 up to 0.51 and back, four periods of 18
+    // vertices) with every odd vertex lifted by 0.01 more. At 0.006 the 0.01
+    // ripple fills the 64 points; at 0.012 only the wave's 9 corners stand out
+    // (peaks 0.02 above the valleys); at 0.024 nothing does. Only a retry at
+    // exactly twice the tolerance gives the 9 corners.
+    std::vector<int> positions;
+    const auto table = polylineTable(
+        73,
+        [](int k)
+        {
+            const auto phase = k % 18;
+            const auto wave = (phase <= 9 ? phase : 18 - phase) / 9.0;
+            return 0.5 + 0.01 * wave + (k % 2 == 1 ? 0.01 : 0.0);
+        },
+        positions);
+
+    const auto shape = Uvo::fitPointsToTable(*table, 8192, 0.006f);
+    expectFitShape(shape);
+    ASSERT_EQ(shape.numPoints, 9);
+
+    for (int i = 0; i < shape.numPoints; ++i)
+    {
+        const auto& p = shape.points[static_cast<size_t>(i)];
+        EXPECT_EQ(p.x, static_cast<float>(i) / 8.0f) << i; // vertex 9i, sample 128i
+        EXPECT_EQ(p.y, 1.0f - (*table)[static_cast<size_t>(i * 1024)]) << i;
+        EXPECT_NEAR(p.y, i % 2 == 0 ? 0.5f : 0.52f, 1.0e-6f) << i;
+    }
+
+    // What the neighbouring tolerances give, so a retry that skips 0.012 or
+    // never happens cannot pass for it.
+    EXPECT_EQ(Uvo::fitPointsToTable(*table, 8192, 0.024f).numPoints, 2);
+    EXPECT_EQ(Uvo::fitPointsToTable(*table, 8192, 0.012f).numPoints, 9);
 }
 } // namespace

@@ -41,6 +41,82 @@ TEST(FactoryCurves, EndpointsAndMidpoints)
     }
 }
 
+TEST(FactoryCurves, ValuesInsideTheMovingRegions)
+{
+    using Uvo::expDecay;
+    using Uvo::smoothstep;
+    const double pi = 3.14159265358979323846;
+    struct Case
+    {
+        int curve;
+        int entry;
+        double expected;
+    };
+    const auto t = [](int j) { return j / 8192.0; };
+    const Case cases[] = {
+        { 0, 819, expDecay((t(819) - 0.03) / 0.15, 4.0) },
+        { 1, 1638, expDecay((t(1638) - 0.05) / 0.3, 3.0) },
+        { 2, 1000, std::pow(1.0 - (t(1000) - 0.02) / 0.6, 2.0) },
+        { 3, 2000, 1.0 - t(2000) / 0.7 },
+        { 4, 983, 1.0 - 0.5 * smoothstep((t(983) - 0.08) / 0.08) },
+        { 4, 4588, 0.5 * (1.0 - smoothstep((t(4588) - 0.5) / 0.12)) },
+        { 5, 1200, std::pow(1.0 - (t(1200) - 0.01) / 0.32, 2.0) },
+        { 5, 4140, 0.75 * smoothstep((t(4140) - 0.5) / 0.01) },
+        { 5, 5000, 0.75 * std::pow(1.0 - (t(5000) - 0.51) / 0.32, 2.0) },
+        { 6, 3891, 1.0 - smoothstep((t(3891) - 0.45) / 0.05) },
+        { 7, 3000, 1.0 - smoothstep((t(3000) - 0.1) / 0.6) },
+        { 8, 6000, (std::cos(pi * t(6000) / 0.95) + 1.0) / 2.0 },
+        { 9, 2048, (std::cos(2.0 * pi * t(2048)) + 1.0) / 2.0 },
+        { 10, 1234, 1.0 - t(1234) },
+        { 11, 7000, std::pow((t(7000) - 0.3) / 0.7, 2.0) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table(c.curve)[(size_t) c.entry], (float) c.expected)
+            << Uvo::factoryCurveNames[c.curve] << " entry " << c.entry;
+}
+
+TEST(FactoryCurves, ShapingHelpersClampTheirInput)
+{
+    struct Case
+    {
+        double a, expected;
+    };
+    for (const auto& c : { Case { -1.0, 0.0 }, Case { 0.0, 0.0 }, Case { 0.25, 0.15625 }, Case { 0.5, 0.5 },
+                           Case { 1.0, 1.0 }, Case { 3.0, 1.0 } })
+        EXPECT_DOUBLE_EQ(Uvo::smoothstep(c.a), c.expected) << c.a;
+
+    EXPECT_DOUBLE_EQ(Uvo::expDecay(-2.0, 4.0), 1.0);
+    EXPECT_DOUBLE_EQ(Uvo::expDecay(0.0, 4.0), 1.0);
+    EXPECT_NEAR(Uvo::expDecay(1.0, 4.0), 0.0, 1e-15);
+    EXPECT_NEAR(Uvo::expDecay(5.0, 4.0), 0.0, 1e-15);
+    EXPECT_DOUBLE_EQ(Uvo::expDecay(0.5, 3.0), (std::exp(-1.5) - std::exp(-3.0)) / (1.0 - std::exp(-3.0)));
+}
+
+TEST(FactoryCurves, NamesAndDescriptions)
+{
+    const char* names[] = { "Splash", "Snap", "Ripple", "Current", "Ledge", "Twin",
+                            "Gate", "Swell", "Drift", "Breath", "Surge", "Backwash" };
+    const char* descriptions[] = {
+        "chute tr\xc3\xa8s courte : ne lib\xc3\xa8re que l'attaque du kick",
+        "courte et nerveuse, remont\xc3\xa9" "e rapide",
+        "la pompe classique : chute nette, remont\xc3\xa9" "e rapide puis douce",
+        "remont\xc3\xa9" "e en ligne droite",
+        "palier : retombe \xc3\xa0 mi-hauteur, attend, puis remonte",
+        "double pompe : une seconde baisse au milieu",
+        "gate net : coup\xc3\xa9 pendant la premi\xc3\xa8re moiti\xc3\xa9",
+        "en S, longue et ronde",
+        "tr\xc3\xa8s douce, sur presque toute la dur\xc3\xa9" "e",
+        "respiration : descend et remonte sans angle",
+        "rampe : le niveau remonte sur toute la dur\xc3\xa9" "e",
+        "inverse : le niveau baisse en approchant du temps",
+    };
+    for (int i = 0; i < Uvo::numFactoryCurves; ++i)
+    {
+        EXPECT_STREQ(Uvo::factoryCurveNames[i], names[i]);
+        EXPECT_EQ(Uvo::curveDescription(i), juce::String::fromUTF8(descriptions[i])) << i;
+    }
+}
+
 TEST(FactoryCurves, EveryDepthStaysWithinZeroAndOne)
 {
     for (int i = 0; i < Uvo::numFactoryCurves; ++i)
@@ -73,16 +149,19 @@ TEST(FactoryCurves, DescriptionClampsItsIndex)
     EXPECT_TRUE(Uvo::curveDescription(0).startsWith(juce::String::fromUTF8("chute tr\xc3\xa8s courte")));
 }
 
+// Also run alone in a process of its own (see the test list), where these are
+// the very first calls.
 TEST(FactoryCurves, ConcurrentFirstCallsSeeOneBuiltBlock)
 {
-    // The block may already exist in this process; the calls still must agree.
     std::vector<std::future<const float*>> calls;
     for (int i = 0; i < 8; ++i)
         calls.push_back(std::async(std::launch::async, [] { return Uvo::getFactoryCurves(); }));
     const float* first = calls.front().get();
     for (size_t i = 1; i < calls.size(); ++i)
         EXPECT_EQ(calls[i].get(), first);
-    EXPECT_EQ(first[0], 1.0f);
+    for (int i = 0; i < Uvo::numFactoryCurves; ++i)
+        EXPECT_EQ(first[i * Uvo::curveTableSize + 8192], table(i)[8192]);
+    EXPECT_EQ(first[11 * Uvo::curveTableSize + 8192], 1.0f); // the last entry written
 }
 
 TEST(TableLookup, ClampsAndInterpolates)

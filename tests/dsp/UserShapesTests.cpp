@@ -18,6 +18,11 @@ class UserShapes : public ::testing::Test
 protected:
     void SetUp() override
     {
+#if JUCE_WINDOWS
+        // JUCE takes the Windows home folder from the user profile, not from
+        // $HOME, so it cannot be pointed at a scratch folder here.
+        GTEST_SKIP() << "needs a home folder the test can redirect";
+#else
         if (const auto* previous = std::getenv("HOME"))
             savedHome = std::string(previous);
 
@@ -25,20 +30,32 @@ protected:
         ASSERT_TRUE(home.createDirectory().wasOk());
         setHome(home.getFullPathName());
         Uvo::detail::resetUserShapeFolderMoveOver();
+#endif
     }
 
     void TearDown() override
     {
+#if !JUCE_WINDOWS
         if (savedHome.has_value())
             setenv("HOME", savedHome->c_str(), 1);
         else
             unsetenv("HOME");
 
-        home.deleteRecursively();
+        if (home != juce::File())
+            home.deleteRecursively();
+
         Uvo::detail::resetUserShapeFolderMoveOver();
+#endif
     }
 
-    static void setHome(const juce::String& path) { setenv("HOME", path.toRawUTF8(), 1); }
+    static void setHome(const juce::String& path)
+    {
+#if JUCE_WINDOWS
+        juce::ignoreUnused(path);
+#else
+        setenv("HOME", path.toRawUTF8(), 1);
+#endif
+    }
 
     juce::File presets() const { return home.getChildFile("Library/Audio/Presets"); }
     juce::File expectedFolder() const { return presets().getChildFile("BRESK Darariv/Uvo/Courbes"); }
@@ -138,6 +155,10 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
         { juce::String::fromUTF8("Été"), juce::String::fromUTF8("Été") },
         { juce::String::repeatedString("a", 127) + " b", juce::String::repeatedString("a", 127) }, // cut at 128
         { "..", ".." },
+        { ".", "." },
+        { "~test", "~test" }, // not a path from the home folder
+        { "~", "~" },
+        { "~/x", "~x" },
     };
 
     for (const auto& c : cases)
@@ -153,6 +174,36 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
         EXPECT_FALSE(Uvo::saveUserShape(name, someShape(0.5f))) << '"' << name << '"';
         EXPECT_FALSE(home.getChildFile("Library").exists()) << '"' << name << '"';
     }
+}
+
+TEST_F(UserShapes, NamesThatLookLikePathsStayInTheFolder)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
+    juce::StringArray names { "~test", "~", ".", "..", "~root" };
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto shape = someShape(0.1f * static_cast<float>(i));
+        ASSERT_TRUE(Uvo::saveUserShape(names[i], shape)) << names[i];
+
+        // Outside any path parsing: where the file must be, and where a
+        // leading "~" or dots used to send it.
+        const juce::File file(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + names[i] +
+                              ".uvoshape");
+        EXPECT_TRUE(file.existsAsFile()) << names[i];
+        EXPECT_EQ(Uvo::shapeFileFor(names[i]), file) << names[i];
+        EXPECT_FALSE(juce::File(cwd + juce::File::getSeparatorString() + names[i] + ".uvoshape").exists()) << names[i];
+
+        const auto listed = Uvo::listUserShapes();
+        ASSERT_TRUE(listed.contains(file)) << names[i];
+
+        ShapeData back;
+        ASSERT_TRUE(Uvo::loadUserShape(listed[listed.indexOf(file)], back)) << names[i];
+        EXPECT_TRUE(identical(back, shape)) << names[i];
+    }
+
+    EXPECT_EQ(Uvo::listUserShapes().size(), names.size());
+    EXPECT_EQ(home.findChildFiles(juce::File::findFiles, true).size(), names.size()); // nothing elsewhere
 }
 
 TEST_F(UserShapes, SaveFailsWhenTheFolderCannotBeCreated)
@@ -177,6 +228,29 @@ TEST_F(UserShapes, ListHoldsOnlyCurveFilesSortedIgnoringCase)
     EXPECT_EQ(listed[0].getFileName(), "A.uvoshape");
     EXPECT_EQ(listed[1].getFileName(), "b.uvoshape");
     EXPECT_EQ(listed[2].getFileName(), "c.uvoshape");
+}
+
+TEST_F(UserShapes, NamesDifferingOnlyInCaseComeInAFixedOrder)
+{
+    if (!juce::File::areFileNamesCaseSensitive())
+        GTEST_SKIP() << "\"a\" and \"A\" are one file here";
+
+    // Saved in several orders, so that the folder hands them back differently.
+    for (const auto& order : { juce::StringArray { "b", "aB", "A", "Ab", "a", "AB", "B", "ab" },
+                               juce::StringArray { "ab", "B", "a", "AB", "A", "b", "Ab", "aB" } })
+    {
+        ASSERT_TRUE(expectedFolder().deleteRecursively());
+
+        for (const auto& name : order)
+            ASSERT_TRUE(Uvo::saveUserShape(name, someShape(0.5f))) << name;
+
+        juce::StringArray listed;
+        for (const auto& file : Uvo::listUserShapes())
+            listed.add(file.getFileNameWithoutExtension());
+
+        // Ignoring case first, then upper case before lower case.
+        EXPECT_EQ(listed.joinIntoString(" ").toStdString(), "A a AB Ab aB ab B b");
+    }
 }
 
 TEST_F(UserShapes, ReadingRules)

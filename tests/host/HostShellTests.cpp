@@ -171,3 +171,18 @@ TEST(HostShell, StateSavedByTheHostRestoresIntoAFreshInstance)
     EXPECT_EQ(text("Crossover"), "1.25 kHz");
     EXPECT_EQ(text("Band"), "Aigus");
 }
+
+TEST(HostShell, EditorOpensAndClosesThroughTheHost)
+{
+    auto plugin = host::load();
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(plugin->hasEditor());
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_GT(editor->getWidth(), 0);
+        EXPECT_GT(editor->getHeight(), 0);
+        editor.reset();
+    }
+}

@@ -13,9 +13,23 @@ juce::RangedAudioParameter& param(UvoAudioProcessor& p, const char* id)
     EXPECT_NE(parameter, nullptr) << id;
     return *parameter;
 }
+
+// A number of tenths written with one decimal, and in the shortest form.
+juce::String decimalText(int tenths)
+{
+    const auto sign = tenths < 0 ? juce::String("-") : juce::String();
+    return sign + juce::String(std::abs(tenths) / 10) + "." + juce::String(std::abs(tenths) % 10);
+}
+
+juce::String generalText(int tenths)
+{
+    const auto sign = tenths < 0 ? juce::String("-") : juce::String();
+    const int a = std::abs(tenths);
+    return sign + juce::String(a / 10) + (a % 10 != 0 ? "." + juce::String(a % 10) : juce::String());
+}
 } // namespace
 
-TEST(ValueTexts, AsTheHostShowsThem)
+TEST(ValueTexts, FunctionRules)
 {
     struct Case
     {
@@ -44,6 +58,36 @@ TEST(ValueTexts, AsTheHostShowsThem)
         EXPECT_EQ(c.toText(c.value, 0), juce::String::fromUTF8(c.expected)) << c.value;
 }
 
+// Every legal step of every float parameter, through the parameter as a host
+// reads it: the framework's snapping must not leak digits into the texts.
+TEST(ValueTexts, EveryStepAsTheHostShowsIt)
+{
+    UvoAudioProcessor p;
+    struct Case
+    {
+        const char* id;
+        int tenthsFrom, tenthsTo;
+        juce::String (*expected)(int tenths);
+    };
+    const Case cases[] = {
+        { "amount", 0, 1000, [](int t) { return (t < 100 ? decimalText(t) : generalText(t)) + " %"; } },
+        { "nudge", -200, 200, [](int t) { return (t > 0 ? "+" : "") + decimalText(t) + " ms"; } },
+        { "threshold", -600, 0, [](int t) { return decimalText(t) + " dB"; } },
+        { "tension", -1000, 1000, [](int t) { return (t > 0 ? "+" : "") + generalText(t) + " %"; } },
+        { "smooth", 0, 1000, [](int t) { return generalText(t) + " %"; } },
+    };
+    for (const auto& c : cases)
+    {
+        auto& parameter = param(p, c.id);
+        const auto& range = parameter.getNormalisableRange();
+        for (int t = c.tenthsFrom; t <= c.tenthsTo; ++t)
+        {
+            const float normalised = range.convertTo0to1(range.snapToLegalValue((float) t / 10.0f));
+            ASSERT_EQ(parameter.getText(normalised, 0), c.expected(t)) << c.id << " " << t;
+        }
+    }
+}
+
 TEST(ValueTexts, CrossoverTextsReadBackToTheirValues)
 {
     UvoAudioProcessor p;
@@ -60,7 +104,8 @@ TEST(ValueTexts, CrossoverTextsReadBackToTheirValues)
         float hz;
     };
     for (const auto& t : { Typed { "250", 250.0f }, Typed { "1.5k", 1500.0f }, Typed { "1.50 kHz", 1500.0f },
-                           Typed { "2 KHZ", 2000.0f }, Typed { "99999", 2000.0f } })
+                           Typed { "2 KHZ", 2000.0f }, Typed { "99999", 2000.0f }, Typed { "1,5 kHz", 1500.0f },
+                           Typed { "80 Hz", 80.0f } })
         EXPECT_NEAR(range.convertFrom0to1(crossover.getValueForText(t.text)), t.hz, 0.5f) << t.text;
 }
 
@@ -81,13 +126,55 @@ TEST(Parameters, LayoutAsTheHostSeesIt)
         EXPECT_EQ(ranged->getVersionHint(), hints[i]);
         EXPECT_TRUE(ranged->isAutomatable());
     }
-    EXPECT_EQ(param(p, "rate").getText(param(p, "rate").getValue(), 0), "1/4");
-    EXPECT_EQ(dynamic_cast<juce::AudioParameterChoice&>(param(p, "rate")).choices[3],
-              juce::String::fromUTF8("1/8 point\xc3\xa9"));
+    struct Range
+    {
+        const char* id;
+        float start, end, interval, defaultValue;
+        const char* label;
+    };
+    const Range ranges[] = {
+        { "amount", 0.0f, 100.0f, 0.1f, 80.0f, "%" },      { "nudge", -20.0f, 20.0f, 0.1f, 0.0f, "ms" },
+        { "threshold", -60.0f, 0.0f, 0.1f, -20.0f, "dB" }, { "tension", -100.0f, 100.0f, 0.1f, 0.0f, "%" },
+        { "smooth", 0.0f, 100.0f, 0.1f, 0.0f, "%" },       { "crossover", 40.0f, 2000.0f, 1.0f, 150.0f, "Hz" },
+    };
+    for (const auto& r : ranges)
+    {
+        auto& parameter = param(p, r.id);
+        const auto& range = parameter.getNormalisableRange();
+        EXPECT_EQ(range.start, r.start) << r.id;
+        EXPECT_EQ(range.end, r.end) << r.id;
+        EXPECT_EQ(range.interval, r.interval) << r.id;
+        EXPECT_EQ(range.skew, std::string(r.id) == "crossover" ? crossoverSkew() : 1.0f) << r.id;
+        EXPECT_FALSE(range.symmetricSkew) << r.id;
+        EXPECT_NEAR(range.convertFrom0to1(parameter.getDefaultValue()), r.defaultValue, 1e-4f) << r.id;
+        EXPECT_EQ(parameter.getLabel(), r.label) << r.id;
+    }
+
+    struct Choices
+    {
+        const char* id;
+        juce::StringArray items;
+        int defaultIndex;
+    };
+    const Choices choices[] = {
+        { "curve", { "Splash", "Snap", "Ripple", "Current", "Ledge", "Twin", "Gate", "Swell", "Drift", "Breath",
+                     "Surge", "Backwash" }, 2 },
+        { "rate", { "1/16", "1/8", "1/4 triolet", juce::String::fromUTF8("1/8 point\xc3\xa9"), "1/4", "1/2",
+                    "1 mesure" }, 4 },
+        { "trigger", { "SYNC", "MIDI", "AUDIO" }, 0 },
+        { "band", { "Plein", "Graves", "Aigus" }, 0 },
+    };
+    for (const auto& c : choices)
+    {
+        auto& choice = dynamic_cast<juce::AudioParameterChoice&>(param(p, c.id));
+        EXPECT_EQ(choice.choices, c.items) << c.id;
+        EXPECT_EQ(choice.getIndex(), c.defaultIndex) << c.id;
+        EXPECT_EQ(choice.getLabel(), "") << c.id;
+    }
+    auto& custom = dynamic_cast<juce::AudioParameterBool&>(param(p, "custom"));
+    EXPECT_FALSE(custom.get());
+    EXPECT_EQ(static_cast<juce::AudioProcessorParameter&>(custom).getDefaultValue(), 0.0f);
     EXPECT_EQ(param(p, "curve").getCurrentValueAsText(), "Ripple");
-    EXPECT_EQ(param(p, "band").getCurrentValueAsText(), "Plein");
-    EXPECT_EQ(param(p, "amount").getLabel(), "%");
-    EXPECT_EQ(param(p, "crossover").getLabel(), "Hz");
 }
 
 TEST(Parameters, CrossoverSkewPutsTwoHundredFiftyHertzAtMidTravel)

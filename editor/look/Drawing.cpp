@@ -1,0 +1,201 @@
+#include "Drawing.h"
+
+#include "Palette.h"
+#include "UiCaches.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour backgroundTop { 0xff08202bu };
+const juce::Colour backgroundBottom { 0xff02080cu };
+
+bool canFill(const juce::Graphics& g, const juce::Path& path)
+{
+    return !path.isEmpty() && !g.getClipBounds().isEmpty();
+}
+
+float hash(float n)
+{
+    const auto v = std::sin(12.9898f * n) * 43758.547f;
+    return v - std::floor(v);
+}
+
+juce::uint8 alphaByte(float alpha)
+{
+    if (!(alpha > 0.0f))
+        return 0;
+    if (alpha >= 1.0f)
+        return 255;
+    return (juce::uint8)juce::roundToInt(alpha * 255.0f);
+}
+
+juce::Colour scaleAlpha(juce::Colour c, float factor)
+{
+    const auto a = (int)std::lround((double)c.getAlpha() * factor);
+    return c.withAlpha((juce::uint8)juce::jlimit(0, 255, a));
+}
+} // namespace
+
+juce::String toUpperFrench(const juce::String& text)
+{
+    static const char* const pairs[][2] = {
+        { "\xc3\xa9", "\xc3\x89" }, // é É
+        { "\xc3\xa8", "\xc3\x88" }, // è È
+        { "\xc3\xaa", "\xc3\x8a" }, // ê Ê
+        { "\xc3\xa0", "\xc3\x80" }, // à À
+        { "\xc3\xa2", "\xc3\x82" }, // â Â
+        { "\xc3\xa7", "\xc3\x87" }, // ç Ç
+        { "\xc3\xb9", "\xc3\x99" }, // ù Ù
+        { "\xc3\xbb", "\xc3\x9b" }, // û Û
+        { "\xc3\xae", "\xc3\x8e" }, // î Î
+        { "\xc3\xb4", "\xc3\x94" }, // ô Ô
+    };
+
+    auto result = text.toUpperCase();
+
+    for (const auto& pair : pairs)
+        result = result.replace(juce::String::fromUTF8(pair[0]), juce::String::fromUTF8(pair[1]));
+
+    return result;
+}
+
+void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    g.setColour(Palette::white.withAlpha((juce::uint8)9));
+    g.fillRoundedRectangle(area, cornerSize);
+
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(juce::roundToInt(x), juce::roundToInt(y), juce::roundToInt(w), 40);
+        setCachedGradient(g, 1, Palette::white.withAlpha((juce::uint8)10), { 0.0f, y }, juce::Colours::transparentWhite,
+                          { 0.0f, y + 40.0f }, false);
+        g.fillRoundedRectangle(area, cornerSize);
+    }
+
+    g.setColour(Palette::white.withAlpha((juce::uint8)20));
+    g.drawRoundedRectangle(x + 0.5f, y + 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), cornerSize,
+                           1.0f);
+}
+
+void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto t = animationClock();
+    const auto w = area.getWidth(), h = area.getHeight();
+
+    if (!std::isfinite(w) || !std::isfinite(h) || w < 0.0f || w > 1.0e5f)
+        return;
+
+    setCachedGradient(g, 0, backgroundTop, { 0.0f, 0.0f }, backgroundBottom, { 0.0f, h }, false);
+    g.fillAll();
+
+    const auto cx = w * (0.5f + 0.35f * std::sin(0.07f * t));
+    setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8)26), { cx, -40.0f },
+                      Palette::accent.withAlpha((juce::uint8)0), { cx + 320.0f, 140.0f }, true);
+    g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, w, h));
+
+    // a point every 8 units, from x = 0 while x <= w + 8
+    const auto numPoints = (int)std::floor((w + 8.0f) / 8.0f) + 1;
+    auto& path = scratchPaths()[1];
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto fi = (float)i;
+        const auto base = (0.38f + 0.15f * fi) * h;
+        const auto amp = 10.0f + 6.0f * fi;
+        const auto k = 0.0065f + 0.0022f * fi;
+        const auto p = (0.18f + 0.07f * fi) * t;
+
+        path.clear();
+        path.startNewSubPath(0.0f, h);
+
+        for (int step = 0; step < numPoints; ++step)
+        {
+            const auto x = 8.0f * (float)step;
+            const auto y =
+                base + amp * std::sin(p + k * x + 1.9f * fi) + 0.4f * amp * std::sin(2.7f * k * x - 1.6f * p + fi);
+            path.lineTo(x, y);
+        }
+
+        path.lineTo(w + 8.0f, h);
+        path.closeSubPath();
+
+        setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8)11), { 0.0f, base - amp },
+                          Palette::deep.withAlpha((juce::uint8)0), { 0.0f, h }, false);
+
+        if (canFill(g, path))
+            g.fillPath(path);
+    }
+}
+
+Particle particleAt(int index, float t, float w, float h)
+{
+    const auto n = (float)index;
+    Particle particle;
+    particle.progress = std::fmod((0.012f + 0.02f * hash(n + 2.0f)) * t + hash(n + 9.0f), 1.0f);
+    if (particle.progress < 0.0f) // a clock set before its origin
+        particle.progress += 1.0f;
+    particle.x = hash(n) * w + 10.0f * std::sin(n + 0.4f * t);
+    particle.y = h - (h + 20.0f) * particle.progress;
+    particle.radius = 0.6f + 1.2f * hash(n + 4.0f);
+    particle.alpha = alphaByte(0.1f * std::sin(juce::MathConstants<float>::pi * particle.progress));
+    return particle;
+}
+
+void drawParticles(juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto t = animationClock();
+
+    for (int i = 0; i < numParticles; ++i)
+    {
+        const auto p = particleAt(i, t, area.getWidth(), area.getHeight());
+        g.setColour(Palette::white.withAlpha(p.alpha));
+        g.fillEllipse(p.x - p.radius, p.y - p.radius, 2.0f * p.radius, 2.0f * p.radius);
+    }
+}
+
+void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
+                juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight)
+{
+    if (!(level > 0.001f))
+        return;
+
+    const auto x = area.getX(), w = area.getWidth(), h = area.getHeight();
+    const auto bottom = area.getBottom();
+    const auto surface = bottom - h * level;
+
+    if (!std::isfinite(x) || !std::isfinite(w) || !std::isfinite(surface) || w < 0.0f || w > 1.0e5f)
+        return;
+
+    // a point every 2 units, from x - 2 while X <= x + w + 2
+    const auto numPoints = (int)std::floor((w + 4.0f) / 2.0f) + 1;
+    auto& path = scratchPaths()[0];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto speed = k == 0 ? 3.1f : -2.3f;
+        const auto frequency = k == 0 ? 0.21f : 0.29f;
+        const auto alphaFactor = k == 0 ? 1.0f : 0.45f;
+        const auto phi = time * speed + phase + 1.7f * (float)k;
+
+        path.clear();
+        path.startNewSubPath(x - 2.0f, bottom + 2.0f);
+
+        for (int step = 0; step < numPoints; ++step)
+        {
+            const auto px = x - 2.0f + 2.0f * (float)step;
+            path.lineTo(px, surface + waveHeight * std::sin((px - x) * frequency + phi));
+        }
+
+        path.lineTo(x + w + 2.0f, bottom + 2.0f);
+        path.closeSubPath();
+
+        setCachedGradient(g, 0, scaleAlpha(surfaceColour, alphaFactor), { 0.0f, surface },
+                          scaleAlpha(bottomColour, alphaFactor), { 0.0f, bottom }, false);
+
+        if (canFill(g, path))
+            g.fillPath(path);
+    }
+}

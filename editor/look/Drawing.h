@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Upper-cases a text for display. é è ê à â ç ù û î ô always come out as their capitals,
+// whatever the platform's own upper-casing does with them.
+juce::String toUpperFrench(const juce::String& text);
+
+// A translucent card with a sheen on its top 40 units and a thin outline.
+void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
+
+// The animated backdrop: dark gradient, a drifting glow and four slow waves.
+// The area's top-left corner is the origin of g (pass local bounds).
+void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area);
+
+// One rising speck of drawParticles at the animation time t, in an area w x h.
+struct Particle
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float radius = 0.0f;
+    float progress = 0.0f; // 0 at the bottom edge, 1 at the top of the run
+    juce::uint8 alpha = 0; // never above 26
+};
+
+constexpr int numParticles = 40;
+Particle particleAt(int index, float t, float w, float h);
+
+// Forty white specks rising through the area (origin as for drawLiquidBackground).
+void drawParticles(juce::Graphics& g, juce::Rectangle<float> area);
+
+// Fills `area` up to `level` (0..1 of its height) with two moving wave surfaces.
+// time is the animation clock in seconds, phase shifts both waves (radians), waveHeight is
+// the wave amplitude. The shape reaches 2 units past the left, right and bottom edges.
+void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
+                juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight);

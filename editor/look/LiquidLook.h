@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Geometry of one knob drawn in the area (x, y, width, height) with a diameter cap.
+struct KnobGeometry
+{
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float ringRadius = 0.0f; // track, value arc and pointer
+    float bodyRadius = 0.0f; // the glassy disc
+    bool large = false;      // cap above 60
+};
+
+KnobGeometry knobGeometry(int x, int y, int width, int height, float maxSize);
+
+// Everything the knob painter needs besides the area; drawRotarySlider fills it from the slider.
+struct KnobLook
+{
+    float sliderPos = 0.0f; // proportion of the travel, 0..1
+    float startAngle = 0.0f;
+    float endAngle = 0.0f;
+    float maxSize = 46.0f;
+    bool bipolar = false;
+    bool hot = false;   // pointer over the knob or dragging it
+    float phase = 0.0f; // wave offset, fixed per knob
+    float time = 0.0f;  // animation clock, seconds
+};
+
+// Draws the liquid knob: track, value arc, body, liquid, centre line, highlight, pointer.
+void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const KnobLook& look);
+
+// The look-and-feel of the whole interface: stock component colours, popup menus, combo
+// boxes and the liquid rotary knob. A slider's "maxSize" (double, default 46; above 60 the
+// large style) and "bipolar" (bool) properties choose how its knob is drawn.
+class LiquidLook : public juce::LookAndFeel_V4
+{
+public:
+    LiquidLook();
+
+    void drawPopupMenuBackground(juce::Graphics&, int width, int height) override;
+    juce::Font getPopupMenuFont() override;
+
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont(juce::ComboBox&) override;
+    void positionComboBoxText(juce::ComboBox&, juce::Label&) override;
+
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
+                          float rotaryEndAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox(juce::Slider&) override;
+
+    // The "maxSize" and "bipolar" properties of a slider, with their defaults.
+    static float maxSizeOf(const juce::Component&);
+    static bool isBipolar(const juce::Component&);
+
+    // Wave offset of a knob: constant for its lifetime, different between neighbours.
+    static float phaseOf(const juce::Component&);
+};

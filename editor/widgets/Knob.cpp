@@ -1,0 +1,45 @@
+#include "Knob.h"
+
+#include "../look/Drawing.h"
+#include "../look/Palette.h"
+#include "../look/UiCaches.h"
+
+Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
+           bool bipolar, const juce::String& tooltip)
+{
+    label.setText(toUpperFrench(caption), juce::dontSendNotification);
+    label.setFont(cachedFont(8.8f, (juce::uint8)juce::Font::bold, 0.12f));
+    label.setColour(juce::Label::textColourId, Palette::dim);
+    label.setJustificationType(juce::Justification::centred);
+    label.setInterceptsMouseClicks(false, false);
+    addAndMakeVisible(label);
+
+    slider.setSliderStyle(juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setRotaryParameters(juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+    slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, 70, 14);
+    slider.setMouseDragSensitivity(200);
+    slider.getProperties().set("bipolar", bipolar);
+    slider.setTooltip(tooltip);
+    addAndMakeVisible(slider);
+
+    // An unknown id leaves the slider free, with no reset value.
+    if (auto* parameter = state.getParameter(parameterId))
+    {
+        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, parameterId, slider);
+        slider.setDoubleClickReturnValue(true, (double)parameter->convertFrom0to1(parameter->getDefaultValue()),
+                                         juce::ModifierKeys::altModifier);
+    }
+}
+
+Knob::~Knob() = default;
+
+void Knob::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto captionHeight = juce::jmin(h, 12);
+
+    label.setBounds(0, 0, w, captionHeight);
+    slider.setTextBoxStyle(juce::Slider::TextBoxBelow, false, w, textBoxHeight);
+    slider.setBounds(0, captionHeight, w, juce::jmax(0, h - captionHeight));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A labelled rotary control bound to one plug-in parameter: an upper-case caption on top,
+// a rotary slider with an editable value box below the dial. The dial itself is drawn by the
+// look-and-feel inherited from the owner (LiquidLook).
+//
+// For the large style the owner sets slider.getProperties().set ("maxSize", 136.0), changes
+// textBoxHeight and calls resized() again.
+class Knob : public juce::Component
+{
+public:
+    Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
+         bool bipolar, const juce::String& tooltip);
+    ~Knob() override;
+
+    void resized() override;
+
+    int textBoxHeight = 14;
+    juce::Label label;
+    juce::Slider slider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
+};

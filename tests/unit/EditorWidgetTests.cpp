@@ -1,0 +1,636 @@
+#include "editor/look/LiquidLook.h"
+#include "editor/look/Palette.h"
+#include "editor/look/UiCaches.h"
+#include "editor/widgets/Knob.h"
+#include "editor/widgets/PillButton.h"
+#include "editor/widgets/PillGroup.h"
+#include "engine/UvoAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+juce::MouseEvent mouseEventAt(juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                            now, p, now, clicks, false);
+}
+
+struct GestureCounter : juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0, changes = 0;
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++ends; }
+};
+
+class EditorWidgets : public ::testing::Test
+{
+protected:
+    UvoAudioProcessor processor;
+    juce::AudioProcessorValueTreeState& state = processor.apvts;
+
+    juce::RangedAudioParameter& parameter(const char* id) { return *state.getParameter(id); }
+
+    void setPlain(const char* id, float value)
+    {
+        auto& p = parameter(id);
+        p.setValueNotifyingHost(p.convertTo0to1(value));
+    }
+
+    float plain(const char* id) { return parameter(id).convertFrom0to1(parameter(id).getValue()); }
+};
+
+// Counts how often a slider's value box is built.
+struct CountingLook : LiquidLook
+{
+    int textBoxes = 0;
+    juce::Label* createSliderTextBox(juce::Slider& s) override
+    {
+        ++textBoxes;
+        return LiquidLook::createSliderTextBox(s);
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST_F(EditorWidgets, KnobSetsUpCaptionAndDial)
+{
+    Knob knob(state, "smooth", "Lissage", false, juce::String::fromUTF8("Arrondit la courbe"));
+
+    EXPECT_EQ(knob.label.getText(), "LISSAGE");
+    EXPECT_EQ(knob.label.findColour(juce::Label::textColourId), Palette::dim);
+    EXPECT_EQ(knob.label.getFont().getHeight(), 8.8f);
+    EXPECT_TRUE(knob.label.getFont().isBold());
+    EXPECT_EQ(knob.label.getFont().getExtraKerningFactor(), 0.12f);
+    EXPECT_EQ(knob.label.getJustificationType(), juce::Justification(juce::Justification::centred));
+    bool self = true, children = true;
+    knob.label.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_FALSE(children);
+
+    // The tooltip belongs to the dial, not to the caption.
+    EXPECT_EQ(knob.slider.getTooltip(), "Arrondit la courbe");
+    EXPECT_TRUE(knob.label.getTooltip().isEmpty());
+
+    EXPECT_EQ(knob.slider.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    const auto rotary = knob.slider.getRotaryParameters();
+    EXPECT_FLOAT_EQ(rotary.startAngleRadians, juce::MathConstants<float>::pi * 1.25f);
+    EXPECT_FLOAT_EQ(rotary.endAngleRadians, juce::MathConstants<float>::pi * 2.75f);
+    EXPECT_TRUE(rotary.stopAtEnd);
+    EXPECT_EQ(knob.slider.getMouseDragSensitivity(), 200);
+    EXPECT_EQ(knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+    EXPECT_TRUE(knob.slider.isTextBoxEditable());
+    EXPECT_FALSE((bool)knob.slider.getProperties()["bipolar"]);
+    EXPECT_FALSE(knob.slider.getProperties().contains("maxSize"));
+
+    Knob bipolar(state, "tension", "Tension", true, {});
+    EXPECT_TRUE((bool)bipolar.slider.getProperties()["bipolar"]);
+    EXPECT_EQ(Knob(state, "crossover", juce::String::fromUTF8("Fr\xc3\xa9q"), false, {}).label.getText(),
+              juce::String::fromUTF8("FR\xc3\x89Q"));
+}
+
+TEST_F(EditorWidgets, KnobLayout)
+{
+    struct Case
+    {
+        int w, h, textBoxHeight;
+        juce::Rectangle<int> caption, dial;
+    };
+
+    const Case cases[] = {
+        { 56, 86, 14, { 0, 0, 56, 12 }, { 0, 12, 56, 74 } },      { 96, 74, 14, { 0, 0, 96, 12 }, { 0, 12, 96, 62 } },
+        { 196, 158, 18, { 0, 0, 196, 12 }, { 0, 12, 196, 146 } }, { 40, 12, 14, { 0, 0, 40, 12 }, { 0, 12, 40, 0 } },
+        { 40, 10, 14, { 0, 0, 40, 10 }, { 0, 10, 40, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Knob knob(state, "amount", "Amount", false, {});
+        knob.textBoxHeight = c.textBoxHeight;
+        knob.setSize(c.w, c.h);
+        knob.resized();
+        EXPECT_EQ(knob.label.getBounds(), c.caption) << c.w << "x" << c.h;
+        EXPECT_EQ(knob.slider.getBounds(), c.dial) << c.w << "x" << c.h;
+        EXPECT_EQ(knob.slider.getTextBoxWidth(), c.w);
+        EXPECT_EQ(knob.slider.getTextBoxHeight(), c.textBoxHeight);
+        EXPECT_EQ(knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_TRUE(knob.slider.isTextBoxEditable());
+    }
+}
+
+TEST_F(EditorWidgets, KnobRebuildsItsValueBoxOnlyWhenTheLayoutChanges)
+{
+    CountingLook look;
+    Knob knob(state, "amount", "Amount", false, {});
+    knob.setLookAndFeel(&look);
+    knob.setSize(56, 86);
+    const auto afterFirstLayout = look.textBoxes;
+    EXPECT_GE(afterFirstLayout, 1);
+
+    knob.resized();
+    knob.setSize(56, 86);
+    EXPECT_EQ(look.textBoxes, afterFirstLayout);
+
+    knob.textBoxHeight = 18;
+    knob.resized();
+    EXPECT_EQ(look.textBoxes, afterFirstLayout + 1);
+    knob.setLookAndFeel(nullptr);
+}
+
+TEST_F(EditorWidgets, KnobFollowsItsParameter)
+{
+    Knob knob(state, "crossover", "Freq", false, {});
+    EXPECT_DOUBLE_EQ(knob.slider.getMinimum(), 40.0);
+    EXPECT_DOUBLE_EQ(knob.slider.getMaximum(), 2000.0);
+    EXPECT_NEAR(knob.slider.getValue(), 150.0, 1.0e-3);
+
+    setPlain("crossover", 1250.0f);
+    EXPECT_NEAR(knob.slider.getValue(), 1250.0, 1.0e-3);
+    EXPECT_EQ(knob.slider.getTextFromValue(1250.0), "1.25 kHz");
+
+    knob.slider.setValue(400.0, juce::sendNotificationSync);
+    EXPECT_NEAR(plain("crossover"), 400.0f, 1.0e-2f);
+}
+
+TEST_F(EditorWidgets, KnobDoubleClickReturnsToTheDefault)
+{
+    struct Case
+    {
+        const char* id;
+        float other;
+        double defaultValue;
+    };
+
+    const Case cases[] = {
+        { "amount", 12.0f, 80.0 }, { "crossover", 900.0f, 150.0 }, { "tension", -40.0f, 0.0 },
+        { "smooth", 55.0f, 0.0 },  { "nudge", 7.5f, 0.0 },         { "threshold", -3.0f, -20.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Knob knob(state, c.id, c.id, false, {});
+        knob.setSize(56, 86);
+        EXPECT_TRUE(knob.slider.isDoubleClickReturnEnabled()) << c.id;
+        EXPECT_NEAR(knob.slider.getDoubleClickReturnValue(), c.defaultValue, 1.0e-3) << c.id;
+
+        setPlain(c.id, c.other);
+        EXPECT_NEAR(knob.slider.getValue(), c.other, 1.0e-3) << c.id;
+        knob.slider.mouseDoubleClick(mouseEventAt(knob.slider, { 28.0f, 30.0f }, {}, 2));
+        EXPECT_NEAR(plain(c.id), c.defaultValue, 1.0e-3) << c.id;
+
+        // Alt-click does the same.
+        setPlain(c.id, c.other);
+        knob.slider.mouseDown(
+            mouseEventAt(knob.slider, { 28.0f, 30.0f },
+                         juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier)));
+        EXPECT_NEAR(plain(c.id), c.defaultValue, 1.0e-3) << c.id;
+    }
+}
+
+TEST_F(EditorWidgets, KnobWithAnUnknownIdStaysFree)
+{
+    Knob knob(state, "nope", "Nope", false, {});
+    EXPECT_EQ(knob.attachment, nullptr);
+    EXPECT_FALSE(knob.slider.isDoubleClickReturnEnabled());
+}
+
+TEST_F(EditorWidgets, KnobDragOfTwoHundredPixelsCoversTheRange)
+{
+    for (const auto& delta : { juce::Point<float>(0.0f, -200.0f), juce::Point<float>(200.0f, 0.0f) })
+    {
+        Knob knob(state, "smooth", "Lissage", false, {});
+        knob.setSize(56, 86);
+        setPlain("smooth", 0.0f);
+
+        GestureCounter gestures;
+        processor.addListener(&gestures);
+
+        const juce::Point<float> start(28.0f, 30.0f);
+        const auto down = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+        knob.slider.mouseDown(mouseEventAt(knob.slider, start, down));
+        knob.slider.mouseDrag(mouseEventAt(knob.slider, start + delta * 0.5f, down));
+        EXPECT_NEAR(plain("smooth"), 50.0f, 0.11f);
+        knob.slider.mouseDrag(mouseEventAt(knob.slider, start + delta, down));
+        knob.slider.mouseUp(mouseEventAt(knob.slider, start + delta));
+        EXPECT_NEAR(plain("smooth"), 100.0f, 1.0e-3f);
+
+        EXPECT_EQ(gestures.begins, 1);
+        EXPECT_EQ(gestures.ends, 1);
+        processor.removeListener(&gestures);
+    }
+}
+
+//==============================================================================
+TEST_F(EditorWidgets, PillGroupSegmentBounds)
+{
+    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
+    rate.setSize(224, 20);
+    const auto sw = (224.0f - 18.0f) / 7.0f;
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto r = rate.segmentBounds(i);
+        EXPECT_FLOAT_EQ(r.getX(), (float)i * (sw + 3.0f));
+        EXPECT_FLOAT_EQ(r.getY(), 0.0f);
+        EXPECT_FLOAT_EQ(r.getWidth(), sw);
+        EXPECT_FLOAT_EQ(r.getHeight(), 20.0f);
+    }
+    EXPECT_NEAR(rate.segmentBounds(1).getX(), 32.43f, 0.01f);
+    EXPECT_TRUE(rate.segmentBounds(7).isEmpty());
+    EXPECT_TRUE(rate.segmentBounds(-1).isEmpty());
+
+    PillGroup band(parameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true);
+    band.setSize(56, 70);
+    const float tops[] = { 0.0f, 24.333f, 48.667f };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto r = band.segmentBounds(i);
+        EXPECT_NEAR(r.getY(), tops[i], 1.0e-3f);
+        EXPECT_NEAR(r.getHeight(), 21.333f, 1.0e-3f);
+        EXPECT_EQ(r.getX(), 0.0f);
+        EXPECT_EQ(r.getWidth(), 56.0f);
+    }
+}
+
+TEST_F(EditorWidgets, PillGroupHitTesting)
+{
+    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
+    rate.setSize(224, 20);
+    PillGroup band(parameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true);
+    band.setSize(56, 70);
+
+    struct Case
+    {
+        PillGroup* group;
+        float x, y;
+        int segment;
+    };
+
+    const Case cases[] = {
+        { &rate, 30.9f, 10.0f, 0 },  // left half of the gap
+        { &rate, 30.93f, 10.0f, 1 }, // from the gap's middle on
+        { &rate, -1.5f, 10.0f, 0 },  // grown left edge included
+        { &rate, -1.6f, 10.0f, -1 }, { &rate, 225.4f, 10.0f, 6 },  { &rate, 225.6f, 10.0f, -1 },
+        { &rate, 100.0f, -1.5f, 3 }, { &rate, 100.0f, 21.5f, -1 }, // grown bottom edge excluded
+        { &band, 28.0f, 22.8f, 0 },  { &band, 28.0f, 22.9f, 1 },   { &band, 28.0f, 69.0f, 2 },
+        { &band, 58.0f, 30.0f, -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ(c.group->segmentAt({ c.x, c.y }), c.segment) << c.x << ", " << c.y;
+}
+
+TEST_F(EditorWidgets, PillGroupSelectionFollowsTheParameter)
+{
+    PillGroup trigger(parameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false);
+    EXPECT_EQ(trigger.selected, 0);
+    EXPECT_EQ(trigger.hovered, -1);
+    EXPECT_EQ(trigger.fontHeight, 8.4f);
+    EXPECT_EQ(trigger.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+
+    setPlain("trigger", 2.0f); // host automation
+    EXPECT_EQ(trigger.selected, 2);
+
+    setPlain("rate", 6.0f);
+    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
+    EXPECT_EQ(rate.selected, 6); // the initial update shows the current value
+}
+
+TEST_F(EditorWidgets, PillGroupClickIsOneCompleteGesture)
+{
+    PillGroup trigger(parameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false);
+    trigger.setSize(180, 20);
+    GestureCounter gestures;
+    processor.addListener(&gestures);
+
+    auto clickSegment = [&trigger](int i)
+    { trigger.mouseDown(mouseEventAt(trigger, trigger.segmentBounds(i).getCentre())); };
+
+    clickSegment(0); // already selected: nothing goes to the host
+    EXPECT_EQ(gestures.begins, 0);
+    EXPECT_EQ(gestures.changes, 0);
+    EXPECT_EQ(gestures.ends, 0);
+
+    clickSegment(1);
+    EXPECT_EQ(gestures.begins, 1);
+    EXPECT_EQ(gestures.changes, 1);
+    EXPECT_EQ(gestures.ends, 1);
+    EXPECT_EQ(trigger.selected, 1);
+    EXPECT_EQ(juce::roundToInt(plain("trigger")), 1);
+
+    trigger.mouseDown(mouseEventAt(trigger, { 90.0f, 40.0f })); // outside every segment
+    EXPECT_EQ(gestures.begins, 1);
+    EXPECT_EQ(trigger.selected, 1);
+
+    processor.removeListener(&gestures);
+}
+
+TEST_F(EditorWidgets, PillGroupHover)
+{
+    PillGroup trigger(parameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false);
+    trigger.setSize(180, 20);
+
+    trigger.mouseMove(mouseEventAt(trigger, trigger.segmentBounds(2).getCentre()));
+    EXPECT_EQ(trigger.hovered, 2);
+    trigger.mouseMove(mouseEventAt(trigger, { 90.0f, 30.0f }));
+    EXPECT_EQ(trigger.hovered, -1);
+    trigger.mouseMove(mouseEventAt(trigger, trigger.segmentBounds(1).getCentre()));
+    trigger.mouseExit(mouseEventAt(trigger, { 59.0f, 10.0f }));
+    EXPECT_EQ(trigger.hovered, -1);
+}
+
+TEST_F(EditorWidgets, PillGroupWithoutLabelsIgnoresEverything)
+{
+    PillGroup empty(parameter("trigger"), {}, false);
+    empty.setSize(100, 20);
+    GestureCounter gestures;
+    processor.addListener(&gestures);
+
+    EXPECT_EQ(empty.segmentAt({ 10.0f, 10.0f }), -1);
+    empty.mouseDown(mouseEventAt(empty, { 10.0f, 10.0f }));
+    EXPECT_EQ(gestures.begins, 0);
+
+    auto image = juce::Image(juce::Image::ARGB, 100, 20, true);
+    {
+        juce::Graphics g(image);
+        empty.paint(g);
+    }
+    for (int x = 0; x < 100; ++x)
+        EXPECT_EQ(image.getPixelAt(x, 10).getAlpha(), 0);
+
+    processor.removeListener(&gestures);
+}
+
+TEST_F(EditorWidgets, PillGroupTintsOnlyTheSelectedSegment)
+{
+    for (const bool vertical : { false, true })
+    {
+        PillGroup group(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, vertical);
+        group.setSize(vertical ? 40 : 224, vertical ? 200 : 20);
+        setPlain("rate", 3.0f);
+        group.mouseMove(mouseEventAt(group, group.segmentBounds(5).getCentre())); // hovered, not selected
+
+        auto image = juce::Image(juce::Image::RGB, group.getWidth(), group.getHeight(), true);
+        {
+            juce::Graphics g(image);
+            group.paint(g);
+        }
+
+        for (int i = 0; i < 7; ++i)
+        {
+            // Inside the pill, clear of the outline and of the centred label.
+            const auto r = group.segmentBounds(i);
+            const auto probe = vertical ? juce::Point<float>(r.getCentreX(), r.getY() + 3.5f)
+                                        : juce::Point<float>(r.getCentreX(), 3.5f);
+            const auto pixel = image.getPixelAt((int)probe.x, (int)probe.y);
+            const auto tint = (int)pixel.getGreen() - (int)pixel.getRed();
+
+            if (i == 3)
+            {
+                EXPECT_GT(tint, 30) << i << (vertical ? " vertical" : "");
+            }
+            else
+            {
+                EXPECT_LE(std::abs(tint), 2) << i << (vertical ? " vertical" : "");
+            }
+
+            // The hovered segment is lighter than its idle neighbours.
+            EXPECT_EQ((int)pixel.getRed(), i == 5 ? 20 : (i == 3 ? pixel.getRed() : 10)) << i;
+        }
+    }
+}
+
+//==============================================================================
+TEST(PillChooser, ClickMapping)
+{
+    struct Case
+    {
+        int width;
+        int choices;
+        float x;
+        int index;
+    };
+
+    const auto inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        { 150, 5, 29.0f, 0 },         { 150, 5, 30.0f, 1 },  { 150, 5, 149.0f, 4 },  { 150, 5, 0.0f, 0 },
+        { 150, 5, -20.0f, 0 },        { 150, 5, 500.0f, 4 }, { 150, 5, 1.0e30f, 4 }, { 150, 5, -inf, 0 },
+        { 150, 5, std::nanf(""), 0 }, { 150, 5, inf, 4 },    { 150, 1, 140.0f, 0 },  { 0, 5, 10.0f, 0 },
+        { 0, 0, 10.0f, -1 },          { 150, 0, 10.0f, -1 }, { 3, 5, 2.9f, 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray choices;
+        for (int i = 0; i < c.choices; ++i)
+            choices.add(juce::String(i));
+
+        PillChooser chooser(std::move(choices));
+        chooser.setSize(c.width, 20);
+        chooser.selected = 3;
+        int reported = -99;
+        chooser.onChange = [&reported](int i) { reported = i; };
+
+        chooser.mouseDown(mouseEventAt(chooser, { c.x, 10.0f }));
+        EXPECT_EQ(chooser.selected, c.index) << c.width << " " << c.choices << " " << c.x;
+        EXPECT_EQ(reported, c.index) << c.width << " " << c.choices << " " << c.x;
+    }
+}
+
+TEST(PillChooser, ReportsEveryClickAndStartsPlain)
+{
+    PillChooser chooser({ juce::String::fromUTF8("\xe2\x80\x94"), "4", "8", "16", "32" });
+    EXPECT_EQ(chooser.selected, 0);
+    EXPECT_EQ(chooser.fontHeight, 8.2f);
+    EXPECT_TRUE(chooser.getTooltip().isEmpty());
+    EXPECT_EQ(chooser.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+
+    chooser.setSize(150, 20);
+    chooser.mouseDown(mouseEventAt(chooser, { 75.0f, 10.0f })); // without a callback
+    EXPECT_EQ(chooser.selected, 2);
+
+    int calls = 0;
+    chooser.onChange = [&calls](int) { ++calls; };
+    chooser.mouseDown(mouseEventAt(chooser, { 75.0f, 10.0f }));
+    chooser.mouseDown(mouseEventAt(chooser, { 75.0f, 10.0f }));
+    EXPECT_EQ(calls, 2); // also when already selected
+}
+
+//==============================================================================
+TEST(PillButton, ConstructionSettings)
+{
+    PillButton button(juce::String::fromUTF8("\xc3\x89"
+                                             "DITER"),
+                      PillButton::editIcon);
+    EXPECT_EQ(button.getButtonText(), juce::String::fromUTF8("\xc3\x89"
+                                                             "DITER"));
+    EXPECT_EQ(button.getName(), juce::String::fromUTF8("\xc3\x89"
+                                                       "DITER"));
+    EXPECT_FALSE(button.active);
+    EXPECT_EQ(button.colour, Palette::accent);
+    EXPECT_EQ(button.fontHeight, 8.6f);
+    EXPECT_EQ(button.kind, 1);
+    EXPECT_EQ(button.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+
+    InfoButton info("Uvo");
+    EXPECT_EQ(info.getName(), "infos");
+    EXPECT_EQ(info.getTooltip(),
+              juce::String::fromUTF8("\xc3\x80 propos : licence, code source, confidentialit\xc3\xa9"));
+    EXPECT_EQ(info.getTitle(), juce::String::fromUTF8("\xc3\x80 propos de Uvo"));
+    EXPECT_EQ(info.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+}
+
+TEST(PillButton, IconsStayAroundTheirCentre)
+{
+    // Every icon lies within a few units of its centre: an arc joined to the path's start
+    // would draw a line from the origin, far outside this box.
+    for (const int kind : { 1, 2, 3, 4, 5, 6, 7, 9 })
+    {
+        auto image = juce::Image(juce::Image::ARGB, 80, 80, true);
+        {
+            juce::Graphics g(image);
+            g.setColour(juce::Colours::white);
+            drawPillIcon(g, kind, { 50.0f, 50.0f }, 4.2f);
+        }
+
+        juce::Rectangle<int> drawn;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (image.getPixelAt(x, y).getAlpha() > 0)
+                    drawn = drawn.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : drawn.getUnion({ x, y, 1, 1 });
+
+        EXPECT_FALSE(drawn.isEmpty()) << kind;
+        EXPECT_TRUE(juce::Rectangle<int>(41, 41, 18, 18).contains(drawn)) << kind << " " << drawn.toString();
+    }
+
+    for (const int kind : { 0, 8, 10, -1 })
+    {
+        auto image = juce::Image(juce::Image::ARGB, 40, 40, true);
+        {
+            juce::Graphics g(image);
+            g.setColour(juce::Colours::white);
+            drawPillIcon(g, kind, { 20.0f, 20.0f }, 4.2f);
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(image.getPixelAt(x, y).getAlpha(), 0) << kind;
+    }
+}
+
+TEST(PillButton, StatesChangeOutlineAndInk)
+{
+    // Sample the outline at the top middle of a 78 x 22 pill on black.
+    auto render = [](bool active, bool enabled, bool over, bool down)
+    {
+        PillButton button("MIROIR", PillButton::mirrorIcon);
+        button.setSize(78, 22);
+        button.active = active;
+        button.setEnabled(enabled);
+        auto image = juce::Image(juce::Image::RGB, 78, 22, true);
+        juce::Graphics g(image);
+        button.paintButton(g, over, down);
+        return image;
+    };
+
+    const auto idle = render(false, true, false, false);
+    const auto hovered = render(false, true, true, false);
+    const auto disabled = render(false, false, false, false);
+    const auto active = render(true, true, false, false);
+
+    const auto outline = [](const juce::Image& im) { return (int)im.getPixelAt(39, 1).getGreen(); };
+    EXPECT_GT(outline(hovered), outline(idle));
+    EXPECT_GT(outline(idle), outline(disabled));
+    EXPECT_GT(outline(active), outline(idle));
+
+    // Inside the pill, above the caption: the active gradient is tinted, the idle veil is grey.
+    const auto inside = [](const juce::Image& im)
+    {
+        const auto p = im.getPixelAt(39, 4);
+        return (int)p.getGreen() - (int)p.getRed();
+    };
+    EXPECT_GT(inside(active), 20);
+    EXPECT_LE(std::abs(inside(idle)), 2);
+}
+
+//==============================================================================
+TEST_F(EditorWidgets, SteadyPaintingBuildsNoNewFontsOrGradients)
+{
+    LiquidLook look;
+    juce::Component panel;
+    panel.setLookAndFeel(&look);
+    panel.setSize(400, 200);
+
+    Knob knob(state, "tension", "Tension", true, {});
+    PillButton edit("OK", PillButton::editIcon);
+    edit.active = true;
+    PillButton undo("", PillButton::undoIcon);
+    InfoButton info("Uvo");
+    PillGroup trigger(parameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false);
+    PillChooser grid({ "-", "4", "8", "16", "32" });
+
+    for (auto* c : std::initializer_list<juce::Component*> { &knob, &edit, &undo, &info, &trigger, &grid })
+        panel.addAndMakeVisible(c);
+    knob.setBounds(0, 0, 96, 74);
+    edit.setBounds(100, 0, 78, 22);
+    undo.setBounds(100, 30, 34, 22);
+    info.setBounds(140, 30, 20, 20);
+    trigger.setBounds(180, 0, 180, 20);
+    grid.setBounds(180, 40, 150, 20);
+
+    auto paintAll = [&panel] { return panel.createComponentSnapshot(panel.getLocalBounds()); };
+
+    paintAll(); // warms the caches
+    const auto fonts = fontCache().size();
+    std::array<const juce::FillType*, numGradientSlots> slots {};
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = gradientSlots()[i].get();
+
+    setPlain("tension", 40.0f);
+    setPlain("trigger", 1.0f);
+    paintAll();
+    paintAll();
+
+    EXPECT_EQ(fontCache().size(), fonts);
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
+    EXPECT_NE(slots[2], nullptr); // knob body
+    EXPECT_NE(slots[3], nullptr); // active pill and selected segment
+
+    panel.setLookAndFeel(nullptr);
+}
+
+TEST_F(EditorWidgets, DegenerateSizesPaintSafely)
+{
+    LiquidLook look;
+    Knob knob(state, "amount", "Amount", false, {});
+    knob.setLookAndFeel(&look);
+    PillButton mirror("MIROIR", PillButton::mirrorIcon);
+    PillButton undo("", PillButton::undoIcon);
+    InfoButton info("Uvo");
+    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
+    PillGroup band(parameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true);
+    PillChooser grid({ "-", "4", "8", "16", "32" });
+    PillChooser empty({});
+
+    const std::initializer_list<juce::Component*> widgets { &knob, &mirror, &undo, &info, &rate, &band, &grid, &empty };
+
+    for (const auto size : { juce::Point<int>(0, 0), { 1, 1 }, { 3, 2 }, { 2, 40 }, { 40, 3 }, { 2000, 900 } })
+        for (auto* c : widgets)
+        {
+            c->setSize(size.x, size.y);
+            auto image = juce::Image(juce::Image::ARGB, juce::jmax(1, size.x), juce::jmax(1, size.y), true);
+            juce::Graphics g(image);
+            c->paintEntireComponent(g, true);
+            if (auto* group = dynamic_cast<PillGroup*>(c))
+                group->mouseDown(mouseEventAt(*group, { 1.0f, 1.0f }));
+        }
+
+    knob.setLookAndFeel(nullptr);
+}
