@@ -35,7 +35,7 @@ struct LinearRamp
     {
         target = newTarget;
         samplesLeft = length;
-        step = (newTarget - current) / (float)length;
+        step = (newTarget - current) / (float) length;
     }
 };
 
@@ -114,17 +114,17 @@ public:
     // The two must stay identical: the curve view draws with the other one.
     static float lookupDepth(const Uvo::CurveTable& table, double phase) noexcept
     {
-        float p = (float)phase;
+        float p = (float) phase;
         if (!(p > 0.0f)) // NaN reads as 0
             p = 0.0f;
         else if (p > 1.0f)
             p = 1.0f;
 
         const float pos = p * 8192.0f;
-        const int i = (int)pos;
+        const int i = (int) pos;
         if (i >= Uvo::curveTableLast)
-            return table[(size_t)Uvo::curveTableLast];
-        return table[(size_t)i] + (table[(size_t)i + 1] - table[(size_t)i]) * (pos - (float)i);
+            return table[(size_t) Uvo::curveTableLast];
+        return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
     }
 
     // Published for the editor (relaxed).
@@ -154,7 +154,7 @@ public:
     int32_t lastTriggerMode = -1;
 
     // ---- Side-chain detector hook -------------------------------------------
-    // The kick detector lives here (PumpEngine::detector). prepareDetector runs
+    // The kick detector goes here, as PumpEngine::detector. prepareDetector runs
     // from prepare(); runDetector runs once per chunk, before the curve, steps
     // the detector once per sample in every mode and writes the chunk-relative
     // positions of the onsets it detects into fireOffsets (returning their
