@@ -13,7 +13,7 @@ float rawOr(const std::atomic<float>* raw, float fallback) noexcept
 }
 
 // Halves away from zero; the value is finite here.
-int32_t roundHalfAway(float v) noexcept { return (int32_t)std::lround(v); }
+int32_t roundHalfAway(float v) noexcept { return (int32_t) std::lround(v); }
 
 int32_t bandIndex(float raw) noexcept { return juce::jlimit(0, 2, roundHalfAway(raw)); }
 } // namespace
@@ -25,9 +25,9 @@ UvoAudioProcessor::UvoAudioProcessor()
                                .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "UVO", createParameterLayout())
 {
-    std::atomic<float>** raws[] = { &amountParam, &curveParam,     &rateParam,     &triggerParam,
-                                    &nudgeParam,  &thresholdParam, &customParam,   &tensionParam,
-                                    &smoothParam, &bandParam,      &crossoverParam };
+    std::atomic<float>** raws[] = { &amountParam, &curveParam, &rateParam, &triggerParam,
+                                    &nudgeParam, &thresholdParam, &customParam, &tensionParam,
+                                    &smoothParam, &bandParam, &crossoverParam };
     for (int i = 0; i < ParamIds::count; ++i)
         *raws[i] = apvts.getRawParameterValue(ParamIds::all[i]);
 
@@ -52,8 +52,8 @@ void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
 
     smoothedCrossover = rawOr(crossoverParam, 150.0f);
     splitter.setCutoff(smoothedCrossover);
-    crossoverGlideCoef = (float)(1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
-    bandRampLength = std::max(1, (int)std::lround(sampleRate * 0.04));
+    crossoverGlideCoef = (float) (1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
+    bandRampLength = std::max(1, (int) std::lround(sampleRate * 0.04));
 
     currentBand = bandIndex(rawOr(bandParam, 0.0f));
     for (int i = 0; i < 3; ++i)
@@ -180,7 +180,10 @@ double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool UvoAudioProcessor::acceptsMidi() const { return true; }
 bool UvoAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* UvoAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
 
 bool UvoAudioProcessor::hasEditor() const { return true; }
 
@@ -202,8 +205,8 @@ bool UvoAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
     if (layouts.inputBuses.size() > 1)
     {
         const auto& sidechain = layouts.inputBuses.getReference(1);
-        if (sidechain.size() > 0 && sidechain != juce::AudioChannelSet::mono() &&
-            sidechain != juce::AudioChannelSet::stereo())
+        if (sidechain.size() > 0 && sidechain != juce::AudioChannelSet::mono()
+            && sidechain != juce::AudioChannelSet::stereo())
             return false;
     }
     return true;
@@ -214,9 +217,9 @@ ParamSnapshot UvoAudioProcessor::getParams() const noexcept
     const ParamSnapshot defaults;
     ParamSnapshot s;
     s.amount = rawOr(amountParam, defaults.amount * 100.0f) * 0.01f;
-    s.curve = roundHalfAway(rawOr(curveParam, (float)defaults.curve));
-    s.rate = roundHalfAway(rawOr(rateParam, (float)defaults.rate));
-    s.trigger = roundHalfAway(rawOr(triggerParam, (float)defaults.trigger));
+    s.curve = roundHalfAway(rawOr(curveParam, (float) defaults.curve));
+    s.rate = roundHalfAway(rawOr(rateParam, (float) defaults.rate));
+    s.trigger = roundHalfAway(rawOr(triggerParam, (float) defaults.trigger));
     s.nudgeMs = rawOr(nudgeParam, defaults.nudgeMs);
     s.thresholdDb = rawOr(thresholdParam, defaults.thresholdDb);
     s.custom = rawOr(customParam, 0.0f) > 0.5f;
