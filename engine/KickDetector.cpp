@@ -70,6 +70,40 @@ float KickDetector::scanBackground() const noexcept
     return bg;
 }
 
+bool KickDetector::isAtRest() const noexcept
+{
+    if (s1 != 0.0f || s2 != 0.0f || env != 0.0f || blockPeak != 0.0f || background != 0.0f)
+        return false;
+    for (auto p : blockPeaks)
+        if (p != 0.0f)
+            return false;
+    return true;
+}
+
+void KickDetector::skipSilence(int numSamples, float threshold) noexcept
+{
+    if (numSamples <= 0)
+        return;
+    jassert(isAtRest() && threshold > 0.0f);
+    juce::ignoreUnused(threshold);
+
+    // Short blocks end with a zero peak into an all-zero ring: only the
+    // position moves.
+    const juce::int64 counted = (juce::int64) blockCounter + numSamples;
+    const auto blocksEnded = counted / blockLength;
+    blockCounter = (int32_t) (counted % blockLength);
+    ringPos = (int32_t) (((juce::int64) ringPos + blocksEnded) % ringSize);
+
+    if (samplesSinceTrigger < counterCeiling)
+        samplesSinceTrigger =
+            (int32_t) juce::jmin<juce::int64>(counterCeiling, (juce::int64) samplesSinceTrigger + numSamples);
+
+    // The envelope (0) is below the threshold, so waiting ends with the
+    // refractory time.
+    if (!armed && samplesSinceTrigger >= minIntervalSamples)
+        armed = true;
+}
+
 void KickDetector::resetNonFiniteState() noexcept
 {
     if (!isFinite(s1) || !isFinite(s2))

@@ -54,8 +54,8 @@ public:
 
         if (armed)
         {
-            if (env > threshold && env > 1.4125f * background && env - background > 0.7f * threshold &&
-                samplesSinceTrigger >= minIntervalSamples)
+            if (env > threshold && env > 1.4125f * background && env - background > 0.7f * threshold
+                && samplesSinceTrigger >= minIntervalSamples)
             {
                 armed = false;
                 peak = env;
@@ -71,6 +71,15 @@ public:
             armed = true;
         return false;
     }
+
+    // True when the filter, the envelope and the whole ring are silent: fed
+    // zeros, the detector then only counts.
+    bool isAtRest() const noexcept;
+
+    // Exactly what numSamples calls of processSample(0, threshold) would do
+    // from rest, for a threshold above 0 (nothing can fire): the counters,
+    // the ring position and the re-arming move on, everything else stays 0.
+    void skipSilence(int numSamples, float threshold) noexcept;
 
     // A NaN or infinite side-chain sample would otherwise stay in the filter
     // and the envelope for good. Called after every chunk; clears whatever is

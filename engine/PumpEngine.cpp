@@ -257,6 +257,10 @@ int PumpEngine::runDetector(const float* const* sidechain, int numChannels, int 
             if (detector.processSample(a[i], threshold))
                 fireOffsets[count++] = i;
     }
+    else if (threshold > 0.0f && detector.isAtRest())
+    {
+        detector.skipSilence(numSamples, threshold); // no side-chain, nothing left ringing
+    }
     else
     {
         for (int i = 0; i < numSamples; ++i)

@@ -158,8 +158,8 @@ TEST(KickDetector, SecondKickAfterFiftyMillisecondsNeedsTheEnvelopeToFall)
         for (size_t i = 0; i < input.size(); ++i)
         {
             probe.processSample(input[i], thr);
-            if (static_cast<int>(i) >= second && probe.env > thr && probe.env > 1.4125f * probe.background &&
-                probe.env - probe.background > 0.7f * thr)
+            if (static_cast<int>(i) >= second && probe.env > thr && probe.env > 1.4125f * probe.background
+                && probe.env - probe.background > 0.7f * thr)
                 levelTestsPassed = true;
         }
         EXPECT_TRUE(levelTestsPassed);
@@ -240,8 +240,8 @@ TEST(KickDetector, NonFiniteSideChainDoesNotStickAfterTheChunkReset)
         for (int i = 0; i < 100; ++i)
             det.processSample(i == 50 ? bad : 0.0f, 0.1f);
         det.resetNonFiniteState();
-        EXPECT_TRUE(std::isfinite(det.s1) && std::isfinite(det.s2) && std::isfinite(det.env) &&
-                    std::isfinite(det.peak) && std::isfinite(det.blockPeak) && std::isfinite(det.background));
+        EXPECT_TRUE(std::isfinite(det.s1) && std::isfinite(det.s2) && std::isfinite(det.env) && std::isfinite(det.peak)
+                    && std::isfinite(det.blockPeak) && std::isfinite(det.background));
         for (float p : det.blockPeaks)
             EXPECT_TRUE(std::isfinite(p));
 
@@ -251,4 +251,50 @@ TEST(KickDetector, NonFiniteSideChainDoesNotStickAfterTheChunkReset)
         const auto run = runDetector(det, input, 0.1f);
         EXPECT_EQ(run.fires.size(), 1u) << bad;
     }
+}
+
+TEST(KickDetector, SkippingSilenceAtRestEqualsFeedingZeros)
+{
+    struct Start
+    {
+        bool armed;
+        int sinceTrigger;
+        int blockCounter;
+        int ringPos;
+        float peak;
+    };
+    const Start starts[] = { { true, KickDetector::counterCeiling, 0, 0, 0.0f },
+                             { false, 100, 17, 24, 0.3f },
+                             { false, 1679, 47, 3, 0.0f },
+                             { true, KickDetector::counterCeiling - 5, 5, 12, 0.0f } };
+    for (const auto& s : starts)
+        for (int n : { 1, 30, 31, 48, 1000, 1581, 5000 })
+            for (float thr : { 0.001f, 0.1f, 1.0f })
+            {
+                auto fed = preparedDetector();
+                fed.armed = s.armed;
+                fed.samplesSinceTrigger = s.sinceTrigger;
+                fed.blockCounter = s.blockCounter;
+                fed.ringPos = s.ringPos;
+                fed.peak = s.peak;
+                auto skipped = fed;
+                ASSERT_TRUE(skipped.isAtRest());
+
+                for (int i = 0; i < n; ++i)
+                    ASSERT_FALSE(fed.processSample(0.0f, thr));
+                skipped.skipSilence(n, thr);
+
+                const auto where = ::testing::Message() << "start " << s.sinceTrigger << " n " << n << " thr " << thr;
+                EXPECT_EQ(skipped.armed, fed.armed) << where;
+                EXPECT_EQ(skipped.samplesSinceTrigger, fed.samplesSinceTrigger) << where;
+                EXPECT_EQ(skipped.blockCounter, fed.blockCounter) << where;
+                EXPECT_EQ(skipped.ringPos, fed.ringPos) << where;
+                EXPECT_EQ(skipped.peak, fed.peak) << where;
+                EXPECT_TRUE(fed.isAtRest()) << where;
+            }
+
+    // Anything still ringing is not at rest.
+    auto det = preparedDetector();
+    det.processSample(0.5f, 0.1f);
+    EXPECT_FALSE(det.isAtRest());
 }
