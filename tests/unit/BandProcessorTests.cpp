@@ -28,7 +28,7 @@ protected:
         for (int i = 0; i < n; ++i)
         {
             const float x =
-                0.5f * (float)std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * (double)(done + i) / 48000.0);
+                0.5f * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) (done + i) / 48000.0);
             b.setSample(0, i, x);
             b.setSample(1, i, x);
         }
@@ -61,8 +61,8 @@ protected:
     bool statesAre(float v) const
     {
         for (int ch = 0; ch < 2; ++ch)
-            if (proc->splitter.stage1BandState[ch] != v || proc->splitter.stage1LowState[ch] != v ||
-                proc->splitter.stage2BandState[ch] != v || proc->splitter.stage2LowState[ch] != v)
+            if (proc->splitter.stage1BandState[ch] != v || proc->splitter.stage1LowState[ch] != v
+                || proc->splitter.stage2BandState[ch] != v || proc->splitter.stage2LowState[ch] != v)
                 return false;
         return true;
     }
@@ -178,8 +178,8 @@ TEST_F(BandProcessor, NonFiniteInputDoesNotStickInTheFiltersOrTheDetector)
     b.setSample(2, 200, std::numeric_limits<float>::infinity());
     run(b);
     for (int ch = 0; ch < 2; ++ch)
-        EXPECT_TRUE(std::isfinite(proc->splitter.stage1BandState[ch]) &&
-                    std::isfinite(proc->splitter.stage2LowState[ch]));
+        EXPECT_TRUE(std::isfinite(proc->splitter.stage1BandState[ch])
+                    && std::isfinite(proc->splitter.stage2LowState[ch]));
     EXPECT_TRUE(std::isfinite(proc->engine.detector.env));
     EXPECT_TRUE(std::isfinite(proc->engine.detector.s1));
 
@@ -194,8 +194,8 @@ TEST_F(BandProcessor, NonFiniteInputDoesNotStickInTheFiltersOrTheDetector)
     auto kick = block(4800);
     for (int i = 0; i < 4800; ++i)
     {
-        const float k = 0.9f * std::exp(-(float)i / 2400.0f) *
-                        (float)std::sin(2.0 * juce::MathConstants<double>::pi * 55.0 * i / 48000.0);
+        const float k = 0.9f * std::exp(-(float) i / 2400.0f)
+                        * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 55.0 * i / 48000.0);
         kick.setSample(2, i, k);
         kick.setSample(3, i, k);
     }
@@ -226,8 +226,8 @@ TEST_F(BandProcessor, AudioModeRestartsTheCurveAtEachKick)
                 const int t = start + i - k;
                 if (t >= 0 && t < 12000)
                     b.addSample(2, i,
-                                1.6f * std::exp(-(float)t / 2400.0f) *
-                                    (float)std::sin(2.0 * juce::MathConstants<double>::pi * 55.0 * t / 48000.0));
+                                1.6f * std::exp(-(float) t / 2400.0f)
+                                    * (float) std::sin(2.0 * juce::MathConstants<double>::pi * 55.0 * t / 48000.0));
             }
         }
         run(b);
@@ -237,8 +237,39 @@ TEST_F(BandProcessor, AudioModeRestartsTheCurveAtEachKick)
 
     EXPECT_EQ(proc->engine.triggerCount.load(), 2);
     for (int i = 0; i < 10000; ++i)
-        ASSERT_EQ(out[(size_t)i], 1.0f) << i;
+        ASSERT_EQ(out[(size_t) i], 1.0f) << i;
     EXPECT_EQ(out[10000 + 1000], 0.0f);
     EXPECT_GT(out[10000 + 12000], 0.999f);
     EXPECT_EQ(out[30000 + 1000], 0.0f);
+}
+
+TEST(BandProcessorMono, MonoOutputFiltersItsOneChannelAndLeavesTheSidechainAlone)
+{
+    UvoAudioProcessor proc;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(juce::AudioChannelSet::mono());
+    layout.inputBuses.add(juce::AudioChannelSet::stereo());
+    layout.outputBuses.add(juce::AudioChannelSet::mono());
+    ASSERT_TRUE(proc.setBusesLayout(layout));
+    proc.prepareToPlay(48000.0, 512);
+    *proc.amountParam = 0.0f;
+    *proc.bandParam = 2.0f;
+
+    juce::AudioBuffer<float> b(3, 4096);
+    for (int i = 0; i < 4096; ++i)
+    {
+        const float x = 0.5f * (float) std::sin(0.05 * i);
+        b.setSample(0, i, x);
+        b.setSample(1, i, 0.25f * x);
+        b.setSample(2, i, -0.25f * x);
+    }
+    const juce::AudioBuffer<float> input(b);
+    juce::MidiBuffer midi;
+    proc.processBlock(b, midi);
+
+    for (int ch = 1; ch < 3; ++ch)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ(b.getSample(ch, i), input.getSample(ch, i)) << ch << " " << i;
+    EXPECT_NE(b.getSample(0, 4000), input.getSample(0, 4000));
+    EXPECT_EQ(proc.splitter.stage1LowState[1], 0.0f); // the second channel's filter never ran
 }
