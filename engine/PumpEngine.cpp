@@ -197,11 +197,7 @@ void PumpTransport::sanitise() noexcept
 //==============================================================================
 void PumpEngine::prepare(double newSampleRate) noexcept
 {
-    // NaN, infinities and absurd rates fall back to 48 kHz.
-    if (!(newSampleRate > 0.0 && newSampleRate < 1.0e9))
-        newSampleRate = 48000.0;
-
-    sampleRate = newSampleRate;
+    sampleRate = usableSampleRate(newSampleRate);
     maxGainStep = (float)(1.0 / (sampleRate * 0.001));
     holdDecay = (float)std::exp(-1.0 / (sampleRate * 0.015));
     rampLength = std::max(1, (int)std::round(sampleRate * 0.03));

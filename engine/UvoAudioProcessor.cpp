@@ -45,7 +45,7 @@ const juce::String UvoAudioProcessor::getName() const { return "Uvo"; }
 
 void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
 {
-    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    sampleRate = PumpEngine::usableSampleRate(newSampleRate);
 
     engine.prepare(sampleRate);
     splitter.prepare(sampleRate);

@@ -1,5 +1,6 @@
 #include "engine/UvoAudioProcessor.h"
 
+#include "shapes/SafeXml.h"
 #include "shapes/ShapeData.h"
 
 #include <algorithm>
@@ -24,127 +25,8 @@ const juce::Identifier valueProperty { "value" };
 constexpr int defaultGrid = 8;
 constexpr int maxGrid = 32;
 
-// Deeper than any state we write by far. A block nested deeper than this is
-// not ours, and parsing it recursively could exhaust the stack.
+// Deeper than any state we write by far (ours nest two levels).
 constexpr int maxXmlDepth = 64;
-
-// Estimates how deep the elements of an XML text nest, stopping as soon as it
-// passes the limit. Tags are followed with their quoted attribute values
-// skipped, so that a "/>" inside a value does not count as a closing. Markup
-// that starts with "<!" or "<?" is not a tag; anything in a comment that looks
-// like one only makes the estimate larger. Our own states nest two levels.
-bool nestingWithinLimit(const char* text, int numBytes) noexcept
-{
-    int depth = 0;
-    bool inTag = false;
-    bool closingTag = false;
-    char quote = 0;
-    char last = 0;
-
-    for (int i = 0; i < numBytes && text[i] != 0; ++i)
-    {
-        const char c = text[i];
-        if (!inTag)
-        {
-            if (c == '<' && i + 1 < numBytes && text[i + 1] != '!' && text[i + 1] != '?')
-            {
-                inTag = true;
-                closingTag = text[i + 1] == '/';
-                last = 0;
-            }
-            continue;
-        }
-
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
-
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            inTag = false;
-            if (closingTag)
-                --depth;
-            else if (last != '/' && ++depth > maxXmlDepth)
-                return false;
-        }
-        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-        {
-            last = c;
-        }
-    }
-    return true;
-}
-
-// Strict UTF-8 check of the text up to its first zero byte. JUCE's strings
-// step through UTF-8 by the lengths that lead bytes announce, so a damaged
-// sequence could make the XML reader, or anything else that walks the text,
-// read past the end of its buffer. Such a block does not decode, and is refused.
-bool isValidUtf8(const char* text, int numBytes) noexcept
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    int i = 0;
-    while (i < numBytes && s[i] != 0)
-    {
-        const unsigned c = s[i];
-        int extra = 0;
-        if (c < 0x80)
-            extra = 0;
-        else if (c >= 0xc2 && c <= 0xdf)
-            extra = 1;
-        else if (c >= 0xe0 && c <= 0xef)
-            extra = 2;
-        else if (c >= 0xf0 && c <= 0xf4)
-            extra = 3;
-        else
-            return false;
-
-        if (extra > numBytes - 1 - i)
-            return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((s[i + k] & 0xc0) != 0x80)
-                return false;
-
-        // Overlong forms, UTF-16 surrogates and code points above U+10FFFF.
-        const unsigned next = extra > 0 ? s[i + 1] : 0;
-        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90)
-            || (c == 0xf4 && next >= 0x90))
-            return false;
-
-        i += 1 + extra;
-    }
-    return true;
-}
-
-// Duplicate attribute names make a document that is not well-formed XML; JUCE's
-// reader keeps both, and the tree built from it would save back something else
-// than what the parameters read. Such a block is refused like any other that
-// does not parse.
-bool hasDuplicateAttributes(const juce::XmlElement& element)
-{
-    const int count = element.getNumAttributes();
-    if (count > 1)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < count; ++i)
-            names.add(element.getAttributeName(i));
-        names.sort(false);
-        for (int i = 1; i < count; ++i)
-            if (names[i] == names[i - 1])
-                return true;
-    }
-
-    for (auto* child : element.getChildIterator())
-        if (hasDuplicateAttributes(*child))
-            return true;
-    return false;
-}
 
 int layoutRank(const juce::ValueTree& param)
 {
@@ -292,7 +174,7 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (declaredLength > 0)
     {
         const int textBytes = juce::jmin(sizeInBytes - 8, declaredLength);
-        if (!isValidUtf8(bytes + 8, textBytes) || !nestingWithinLimit(bytes + 8, textBytes))
+        if (!Uvo::isValidUtf8(bytes + 8, textBytes) || !Uvo::xmlNestingWithinLimit(bytes + 8, textBytes, maxXmlDepth))
             return;
     }
 
@@ -301,7 +183,7 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
         return;
 
     const auto treeType = apvts.state.getType();
-    if (!xml->getTagName().equalsIgnoreCase(treeType.toString()) || hasDuplicateAttributes(*xml))
+    if (!xml->getTagName().equalsIgnoreCase(treeType.toString()) || Uvo::hasDuplicateAttributes(*xml))
         return;
 
     // Build the whole restore before touching anything. A root written in

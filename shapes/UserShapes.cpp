@@ -1,5 +1,7 @@
 #include "shapes/UserShapes.h"
 
+#include "shapes/SafeXml.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -149,7 +151,19 @@ bool saveUserShape(const juce::String& name, const ShapeData& shape)
 
 bool loadUserShape(const juce::File& file, ShapeData& target)
 {
-    const auto root = juce::XmlDocument::parse(file);
+    // A curve file is a few kilobytes; anything far larger is not one, and is
+    // not read into memory. The text is checked before the XML reader sees it.
+    constexpr juce::int64 maxFileBytes = 1 << 20;
+    constexpr int maxDepth = 16;
+
+    if (!file.existsAsFile() || file.getSize() > maxFileBytes)
+        return false;
+
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData(data) || data.getSize() > (size_t) maxFileBytes)
+        return false;
+
+    const auto root = parseXmlSafely(static_cast<const char*>(data.getData()), (int) data.getSize(), maxDepth);
 
     if (root == nullptr || !root->getTagName().equalsIgnoreCase("UVOSHAPE"))
         return false;

@@ -299,6 +299,61 @@ TEST_F(UserShapes, ReadingRules)
     EXPECT_TRUE(identical(target, untouched));
 }
 
+// Damaged or hostile files: refused, target untouched, nothing read past its
+// end and no stack exhausted.
+TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
+{
+    const auto valid = juce::String("<UVOSHAPE version=\"1\" points=\"0,0.2,0.5;0.5,0.7,0;1,1,0\"/>");
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const auto raw = [](const juce::String& text) { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    auto badUtf8 = raw(valid);
+    static_cast<char*>(badUtf8.getData())[30] = (char) 0xf8; // no UTF-8 lead byte
+    auto cutSequence = raw(valid.upToLastOccurrenceOf("\"", false, false));
+    cutSequence.append("\xe2\x82", 2); // a sequence cut by the end of the file
+    auto duplicate = raw("<UVOSHAPE points=\"0,0;1,1\" points=\"0,1;1,0\"/>");
+
+    const Case cases[] = {
+        { "invalid lead byte", badUtf8 },
+        { "sequence cut at the end", cutSequence },
+        { "nested 100000 deep", raw("<UVOSHAPE points=\"0,0;1,1\">" + juce::String(deep)) },
+        { "duplicate attribute", duplicate },
+    };
+
+    auto untouched = someShape(0.75f);
+    for (const auto& c : cases)
+    {
+        const auto file = expectedFolder().getChildFile("damaged.uvoshape");
+        ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE(file.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        auto target = untouched;
+        EXPECT_FALSE(Uvo::loadUserShape(file, target)) << c.name;
+        EXPECT_TRUE(identical(target, untouched)) << c.name;
+    }
+
+    // Far larger than any curve file: not read at all.
+    const auto huge = expectedFolder().getChildFile("huge.uvoshape");
+    {
+        juce::FileOutputStream out(huge);
+        ASSERT_TRUE(out.openedOk());
+        out << valid;
+        juce::MemoryBlock padding(1 << 16, true);
+        std::memset(padding.getData(), ' ', padding.getSize());
+        for (int i = 0; i < 20; ++i)
+            out.write(padding.getData(), padding.getSize());
+    }
+    auto target = untouched;
+    EXPECT_FALSE(Uvo::loadUserShape(huge, target));
+    EXPECT_TRUE(identical(target, untouched));
+}
+
 TEST_F(UserShapes, OlderFolderIsCopiedAcrossOnce)
 {
     writeFile(olderFolder().getChildFile("vieille.uvoshape"), "<UVOSHAPE points=\"0,0;1,1\"/>");

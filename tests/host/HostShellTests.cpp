@@ -122,27 +122,40 @@ TEST(HostShell, AudioPassesUnchangedAtZeroAmount)
     }
 }
 
-TEST(HostShell, BypassedBlockPassesAudioAndConsumesMidi)
+TEST(HostShell, BypassedBlockPassesAudioWhileAProcessedOneDips)
 {
     auto plugin = host::load();
     ASSERT_NE(plugin, nullptr);
+    host::setPlain(*plugin, "Amount", "100");
+    host::TestPlayHead playHead;
+    playHead.info = host::playingAt(120.0);
+    plugin->setPlayHead(&playHead);
     plugin->prepareToPlay(48000.0, 256);
 
     juce::AudioBuffer<float> buffer(4, 256);
-    juce::Random random(5);
-    for (int ch = 0; ch < 4; ++ch)
-        for (int i = 0; i < 256; ++i)
-            buffer.setSample(ch, i, random.nextFloat() * 2.0f - 1.0f);
-    const juce::AudioBuffer<float> input(buffer);
     juce::MidiBuffer midi;
+    const auto fill = [&] {
+        for (int ch = 0; ch < 4; ++ch)
+            juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 0.5f, 256);
+    };
+
+    // Processed: the beat at sample 0 starts a full dip.
+    fill();
+    plugin->processBlock(buffer, midi);
+    EXPECT_LT(std::abs(buffer.getSample(0, 200)), 0.05f);
+
+    // Bypassed through the host's bypass: every sample of the main bus as it was.
+    fill();
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 17);
-
     plugin->processBlockBypassed(buffer, midi);
-
+    ASSERT_NE(plugin->getBypassParameter(), nullptr);
+    EXPECT_EQ(plugin->getBypassParameter()->getValue(), 1.0f);
     EXPECT_TRUE(midi.isEmpty());
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 256; ++i)
-            ASSERT_EQ(buffer.getSample(ch, i), input.getSample(ch, i));
+            ASSERT_EQ(buffer.getSample(ch, i), 0.5f) << ch << " " << i;
+
+    plugin->setPlayHead(nullptr);
 }
 
 TEST(HostShell, StateSavedByTheHostRestoresIntoAFreshInstance)
