@@ -35,7 +35,7 @@ struct ButtonState : juce::Component
 // A knob dial drawn as it looks while hovered or dragged.
 struct KnobState : juce::Component
 {
-    KnobLook look;
+    LiquidKnobLook look;
 
     void paint(juce::Graphics& g) override
     {

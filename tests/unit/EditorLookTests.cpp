@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr auto bold = (juce::uint8)juce::Font::bold;
-constexpr auto plain = (juce::uint8)juce::Font::plain;
+constexpr auto bold = (juce::uint8) juce::Font::bold;
+constexpr auto plain = (juce::uint8) juce::Font::plain;
 
 // Starts every test with no editor open and empty caches, and leaves it so.
 class UiCachesTest : public ::testing::Test
@@ -38,7 +38,7 @@ int maxAlpha(const juce::Image& image, juce::Rectangle<int> area)
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            result = juce::jmax(result, (int)data.getPixelColour(x, y).getAlpha());
+            result = juce::jmax(result, (int) data.getPixelColour(x, y).getAlpha());
     return result;
 }
 } // namespace
@@ -82,7 +82,7 @@ TEST_F(UiCachesTest, FontCacheMatchesWithinTolerancesAndOneEntryPerStyle)
         resetCaches();
         const auto first = cachedFont(c.h1, c.style1, c.k1);
         const auto second = cachedFont(c.h2, c.style2, c.k2);
-        EXPECT_EQ(fontCache().size(), c.entries) << c.h2 << " " << (int)c.style2 << " " << c.k2;
+        EXPECT_EQ(fontCache().size(), c.entries) << c.h2 << " " << (int) c.style2 << " " << c.k2;
         EXPECT_EQ(first.getHeight(), c.h1);
         EXPECT_EQ(first.getExtraKerningFactor(), c.k1);
         EXPECT_EQ(first.isBold(), c.style1 == bold);
@@ -246,14 +246,14 @@ TEST(Particles, AlphaStaysWithinTheSpeckLimit)
     int brightest = 0;
     for (int step = 0; step < 400; ++step)
     {
-        const auto t = (float)step * 3.7f;
-        for (int i = 0; i < numParticles; ++i)
+        const auto t = (float) step * 3.7f;
+        for (int i = 0; i < numBackdropParticles; ++i)
         {
-            const auto p = particleAt(i, t, 920.0f, 400.0f);
+            const auto p = backdropParticleAt(i, t, 920.0f, 400.0f);
             EXPECT_GE(p.progress, 0.0f);
             EXPECT_LT(p.progress, 1.0f);
             EXPECT_LE(p.alpha, 26);
-            brightest = juce::jmax(brightest, (int)p.alpha);
+            brightest = juce::jmax(brightest, (int) p.alpha);
             EXPECT_NEAR(p.y, 400.0f - 420.0f * p.progress, 1.0e-3f);
             EXPECT_GE(p.radius, 0.6f);
             EXPECT_LE(p.radius, 1.8f);
@@ -265,10 +265,10 @@ TEST(Particles, AlphaStaysWithinTheSpeckLimit)
 TEST(Particles, FadeOutAtBothEndsOfTheRun)
 {
     // Find a speck close to each end of its run and check it is (nearly) invisible.
-    for (int i = 0; i < numParticles; ++i)
+    for (int i = 0; i < numBackdropParticles; ++i)
         for (int step = 0; step < 2000; ++step)
         {
-            const auto p = particleAt(i, (float)step * 0.5f, 100.0f, 100.0f);
+            const auto p = backdropParticleAt(i, (float) step * 0.5f, 100.0f, 100.0f);
             if (p.progress < 0.01f || p.progress > 0.99f)
             {
                 EXPECT_LE(p.alpha, 1);
@@ -346,25 +346,25 @@ TEST(LiquidLook, ColourTable)
         { juce::Slider::textBoxTextColourId, Palette::ink },
         { juce::Slider::textBoxOutlineColourId, transparent },
         { juce::Slider::textBoxBackgroundColourId, transparent },
-        { juce::Slider::textBoxHighlightColourId, Palette::accent.withAlpha((juce::uint8)89) },
+        { juce::Slider::textBoxHighlightColourId, Palette::accent.withAlpha((juce::uint8) 89) },
         { juce::Label::textColourId, Palette::ink },
         { juce::ComboBox::textColourId, Palette::ink },
         { juce::ComboBox::arrowColourId, Palette::accent },
         { juce::PopupMenu::textColourId, Palette::ink },
-        { juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha((juce::uint8)64) },
+        { juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha((juce::uint8) 64) },
         { juce::PopupMenu::highlightedTextColourId, Palette::white },
         { juce::TextEditor::backgroundColourId, Palette::background },
         { juce::TextEditor::textColourId, Palette::ink },
-        { juce::TextEditor::highlightColourId, Palette::accent.withAlpha((juce::uint8)89) },
+        { juce::TextEditor::highlightColourId, Palette::accent.withAlpha((juce::uint8) 89) },
         { juce::TextEditor::outlineColourId, transparent },
         { juce::TextEditor::focusedOutlineColourId, Palette::accent },
         { juce::CaretComponent::caretColourId, Palette::accent },
-        { juce::TooltipWindow::backgroundColourId, Palette::background.withAlpha((juce::uint8)242) },
+        { juce::TooltipWindow::backgroundColourId, Palette::background.withAlpha((juce::uint8) 242) },
         { juce::TooltipWindow::textColourId, Palette::ink },
-        { juce::TooltipWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8)102) },
+        { juce::TooltipWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8) 102) },
         { juce::AlertWindow::backgroundColourId, Palette::background },
         { juce::AlertWindow::textColourId, Palette::ink },
-        { juce::AlertWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8)128) },
+        { juce::AlertWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8) 128) },
         { juce::TextButton::buttonColourId, juce::Colour(0xff0d2530u) },
         { juce::TextButton::textColourOffId, Palette::ink },
         { juce::PopupMenu::headerTextColourId, Palette::accent },
@@ -441,12 +441,12 @@ TEST(KnobGeometry, RadiiFromAreaAndCap)
 
     for (const auto& c : cases)
     {
-        const auto geo = knobGeometry(10, 20, c.w, c.h, c.maxSize);
+        const auto geo = liquidKnobGeometry(10, 20, c.w, c.h, c.maxSize);
         EXPECT_FLOAT_EQ(geo.ringRadius, c.ring) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(geo.bodyRadius, c.body) << c.w << "x" << c.h;
         EXPECT_EQ(geo.large, c.large);
-        EXPECT_FLOAT_EQ(geo.centreX, 10.0f + (float)c.w / 2.0f);
-        EXPECT_FLOAT_EQ(geo.centreY, 20.0f + (float)c.h / 2.0f);
+        EXPECT_FLOAT_EQ(geo.centreX, 10.0f + (float) c.w / 2.0f);
+        EXPECT_FLOAT_EQ(geo.centreY, 20.0f + (float) c.h / 2.0f);
     }
 }
 
@@ -455,7 +455,7 @@ namespace
 constexpr float knobStart = juce::MathConstants<float>::pi * 1.25f;
 constexpr float knobEnd = juce::MathConstants<float>::pi * 2.75f;
 
-juce::Image renderKnob(int size, KnobLook look, juce::Image::PixelFormat format = juce::Image::ARGB)
+juce::Image renderKnob(int size, LiquidKnobLook look, juce::Image::PixelFormat format = juce::Image::ARGB)
 {
     look.startAngle = knobStart;
     look.endAngle = knobEnd;
@@ -468,13 +468,13 @@ juce::Image renderKnob(int size, KnobLook look, juce::Image::PixelFormat format 
 // Largest distance from the image centre of a pixel that was drawn on.
 float drawnRadius(const juce::Image& image)
 {
-    const auto c = (float)image.getWidth() / 2.0f;
+    const auto c = (float) image.getWidth() / 2.0f;
     float result = 0.0f;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt(x, y).getAlpha() > 0)
-                result =
-                    juce::jmax(result, juce::Point<float>((float)x + 0.5f, (float)y + 0.5f).getDistanceFrom({ c, c }));
+                result = juce::jmax(result,
+                                    juce::Point<float>((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom({ c, c }));
     return result;
 }
 } // namespace
@@ -485,7 +485,7 @@ TEST_F(UiCachesTest, KnobStaysInsideItsDiameterCap)
     for (const auto& [maxSize, pos] :
          { std::pair { 46.0f, 0.5f }, { 46.0f, 1.0f }, { 136.0f, 0.3f }, { 136.0f, 1.0f } })
     {
-        KnobLook look;
+        LiquidKnobLook look;
         look.maxSize = maxSize;
         look.sliderPos = pos;
         look.hot = true;
@@ -497,7 +497,7 @@ TEST_F(UiCachesTest, KnobStaysInsideItsDiameterCap)
 
 TEST_F(UiCachesTest, KnobWithoutRoomDrawsNothingMirrored)
 {
-    KnobLook look;
+    LiquidKnobLook look;
     look.sliderPos = 0.7f;
 
     // No ring at all: nothing.
@@ -508,7 +508,7 @@ TEST_F(UiCachesTest, KnobWithoutRoomDrawsNothingMirrored)
     int brightestRed = 0;
     for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 14; ++x)
-            brightestRed = juce::jmax(brightestRed, (int)image.getPixelAt(x, y).getRed());
+            brightestRed = juce::jmax(brightestRed, (int) image.getPixelAt(x, y).getRed());
     EXPECT_LT(brightestRed, 120);
 }
 
@@ -517,7 +517,7 @@ TEST_F(UiCachesTest, BipolarKnobDrawsNoArcAtMidTravel)
     // Accent core of the arc: a strongly green pixel on the ring, away from the pointer.
     auto arcPixelsAt = [](float pos, bool bipolar)
     {
-        KnobLook look;
+        LiquidKnobLook look;
         look.sliderPos = pos;
         look.bipolar = bipolar;
         const auto image = renderKnob(60, look, juce::Image::RGB);
