@@ -214,8 +214,9 @@ TEST(EditorGallery, RendersEveryWidgetIntoOneImage)
     setPlain("trigger", 2.0f);
     setPlain("band", 1.0f);
 
-    setAnimationClockOverride(1234.5);
-    UiCacheGuard guard;
+    // Both undo themselves however the test ends, so nothing leaks into later tests.
+    const ScopedAnimationClockOverride frozenClock(1234.5);
+    const UiCacheGuard guard;
     {
         Gallery gallery(state);
         gallery.setSize(720, 480);
@@ -234,5 +235,4 @@ TEST(EditorGallery, RendersEveryWidgetIntoOneImage)
         EXPECT_GT(file.getSize(), 10000);
         std::cout << "widget gallery: " << file.getFullPathName() << std::endl;
     }
-    clearAnimationClockOverride();
 }

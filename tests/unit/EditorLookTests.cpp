@@ -30,6 +30,14 @@ protected:
     }
 };
 
+// Tests of the look that build fonts hold a guard, as an editor window does, so that the cached
+// fonts are released when the test ends.
+class LiquidLookTest : public ::testing::Test
+{
+protected:
+    const UiCacheGuard uiCaches;
+};
+
 juce::Image blankImage(int w, int h) { return juce::Image(juce::Image::ARGB, w, h, true); }
 
 int maxAlpha(const juce::Image& image, juce::Rectangle<int> area)
@@ -337,7 +345,7 @@ TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirSlots)
     EXPECT_FALSE(scratchPaths()[1].isEmpty());
 }
 
-TEST(LiquidLook, ColourTable)
+TEST_F(LiquidLookTest, ColourTable)
 {
     LiquidLook look;
     const auto transparent = juce::Colour(0x00000000u);
@@ -374,7 +382,7 @@ TEST(LiquidLook, ColourTable)
         EXPECT_EQ(look.findColour(id).getARGB(), colour.getARGB()) << std::hex << id;
 }
 
-TEST(LiquidLook, FontsAndTextBoxes)
+TEST_F(LiquidLookTest, FontsAndTextBoxes)
 {
     LiquidLook look;
     EXPECT_EQ(look.getPopupMenuFont().getHeight(), 12.5f);
@@ -406,7 +414,7 @@ TEST(LiquidLook, FontsAndTextBoxes)
     }
 }
 
-TEST(LiquidLook, ComboBoxTextPosition)
+TEST_F(LiquidLookTest, ComboBoxTextPosition)
 {
     LiquidLook look;
     juce::ComboBox box;

@@ -31,7 +31,18 @@ struct GestureCounter : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++ends; }
 };
 
-class EditorWidgets : public ::testing::Test
+// Painting fills the shared fonts, paths and gradients; like an editor window, every test that
+// paints holds a guard, so the caches are released when it ends and nothing outlives the test run.
+class PaintingTest : public ::testing::Test
+{
+protected:
+    const UiCacheGuard uiCaches;
+};
+
+using PillButtonTest = PaintingTest;
+using PillChooserTest = PaintingTest;
+
+class EditorWidgets : public PaintingTest
 {
 protected:
     UvoAudioProcessor processor;
@@ -88,11 +99,11 @@ TEST_F(EditorWidgets, KnobSetsUpCaptionAndDial)
     EXPECT_EQ(knob.slider.getMouseDragSensitivity(), 200);
     EXPECT_EQ(knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
     EXPECT_TRUE(knob.slider.isTextBoxEditable());
-    EXPECT_FALSE((bool)knob.slider.getProperties()["bipolar"]);
+    EXPECT_FALSE((bool) knob.slider.getProperties()["bipolar"]);
     EXPECT_FALSE(knob.slider.getProperties().contains("maxSize"));
 
     Knob bipolar(state, "tension", "Tension", true, {});
-    EXPECT_TRUE((bool)bipolar.slider.getProperties()["bipolar"]);
+    EXPECT_TRUE((bool) bipolar.slider.getProperties()["bipolar"]);
     EXPECT_EQ(Knob(state, "crossover", juce::String::fromUTF8("Fr\xc3\xa9q"), false, {}).label.getText(),
               juce::String::fromUTF8("FR\xc3\x89Q"));
 }
@@ -237,7 +248,7 @@ TEST_F(EditorWidgets, PillGroupSegmentBounds)
     for (int i = 0; i < 7; ++i)
     {
         const auto r = rate.segmentBounds(i);
-        EXPECT_FLOAT_EQ(r.getX(), (float)i * (sw + 3.0f));
+        EXPECT_FLOAT_EQ(r.getX(), (float) i * (sw + 3.0f));
         EXPECT_FLOAT_EQ(r.getY(), 0.0f);
         EXPECT_FLOAT_EQ(r.getWidth(), sw);
         EXPECT_FLOAT_EQ(r.getHeight(), 20.0f);
@@ -389,8 +400,8 @@ TEST_F(EditorWidgets, PillGroupTintsOnlyTheSelectedSegment)
             const auto r = group.segmentBounds(i);
             const auto probe = vertical ? juce::Point<float>(r.getCentreX(), r.getY() + 3.5f)
                                         : juce::Point<float>(r.getCentreX(), 3.5f);
-            const auto pixel = image.getPixelAt((int)probe.x, (int)probe.y);
-            const auto tint = (int)pixel.getGreen() - (int)pixel.getRed();
+            const auto pixel = image.getPixelAt((int) probe.x, (int) probe.y);
+            const auto tint = (int) pixel.getGreen() - (int) pixel.getRed();
 
             if (i == 3)
             {
@@ -402,13 +413,13 @@ TEST_F(EditorWidgets, PillGroupTintsOnlyTheSelectedSegment)
             }
 
             // The hovered segment is lighter than its idle neighbours.
-            EXPECT_EQ((int)pixel.getRed(), i == 5 ? 20 : (i == 3 ? pixel.getRed() : 10)) << i;
+            EXPECT_EQ((int) pixel.getRed(), i == 5 ? 20 : (i == 3 ? pixel.getRed() : 10)) << i;
         }
     }
 }
 
 //==============================================================================
-TEST(PillChooser, ClickMapping)
+TEST_F(PillChooserTest, ClickMapping)
 {
     struct Case
     {
@@ -444,7 +455,7 @@ TEST(PillChooser, ClickMapping)
     }
 }
 
-TEST(PillChooser, ReportsEveryClickAndStartsPlain)
+TEST_F(PillChooserTest, ReportsEveryClickAndStartsPlain)
 {
     PillChooser chooser({ juce::String::fromUTF8("\xe2\x80\x94"), "4", "8", "16", "32" });
     EXPECT_EQ(chooser.selected, 0);
@@ -464,7 +475,7 @@ TEST(PillChooser, ReportsEveryClickAndStartsPlain)
 }
 
 //==============================================================================
-TEST(PillButton, ConstructionSettings)
+TEST_F(PillButtonTest, ConstructionSettings)
 {
     PillButton button(juce::String::fromUTF8("\xc3\x89"
                                              "DITER"),
@@ -487,7 +498,7 @@ TEST(PillButton, ConstructionSettings)
     EXPECT_EQ(info.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
 }
 
-TEST(PillButton, IconsStayAroundTheirCentre)
+TEST_F(PillButtonTest, IconsStayAroundTheirCentre)
 {
     // Every icon lies within a few units of its centre: an arc joined to the path's start
     // would draw a line from the origin, far outside this box.
@@ -524,7 +535,7 @@ TEST(PillButton, IconsStayAroundTheirCentre)
     }
 }
 
-TEST(PillButton, StatesChangeOutlineAndInk)
+TEST_F(PillButtonTest, StatesChangeOutlineAndInk)
 {
     // Sample the outline at the top middle of a 78 x 22 pill on black.
     auto render = [](bool active, bool enabled, bool over, bool down)
@@ -544,7 +555,7 @@ TEST(PillButton, StatesChangeOutlineAndInk)
     const auto disabled = render(false, false, false, false);
     const auto active = render(true, true, false, false);
 
-    const auto outline = [](const juce::Image& im) { return (int)im.getPixelAt(39, 1).getGreen(); };
+    const auto outline = [](const juce::Image& im) { return (int) im.getPixelAt(39, 1).getGreen(); };
     EXPECT_GT(outline(hovered), outline(idle));
     EXPECT_GT(outline(idle), outline(disabled));
     EXPECT_GT(outline(active), outline(idle));
@@ -553,7 +564,7 @@ TEST(PillButton, StatesChangeOutlineAndInk)
     const auto inside = [](const juce::Image& im)
     {
         const auto p = im.getPixelAt(39, 4);
-        return (int)p.getGreen() - (int)p.getRed();
+        return (int) p.getGreen() - (int) p.getRed();
     };
     EXPECT_GT(inside(active), 20);
     EXPECT_LE(std::abs(inside(idle)), 2);
