@@ -535,6 +535,94 @@ TEST_F(PillButtonTest, IconsStayAroundTheirCentre)
     }
 }
 
+TEST(PillButtonLayout, PillIconAndCaptionBox)
+{
+    struct Case
+    {
+        int w, h;
+        bool hasText;
+        int kind;
+        juce::Rectangle<float> pill;
+        float corner;
+        juce::Point<float> icon;
+        juce::Rectangle<int> captionBox;
+    };
+
+    const Case cases[] = {
+        // MIROIR: the icon at the left end, the caption box past it
+        { 78, 22, true, PillButton::mirrorIcon, { 1, 1, 76, 20 }, 10.0f, { 15, 11 }, { 23, 1, 48, 20 } },
+        // icon-only undo and redo: the icon in the middle of the button
+        { 34, 22, false, PillButton::undoIcon, { 1, 1, 32, 20 }, 10.0f, { 17, 11 }, { 7, 1, 20, 20 } },
+        { 40, 30, false, PillButton::redoIcon, { 1, 1, 38, 28 }, 14.0f, { 20, 15 }, { 7, 1, 26, 28 } },
+        // no icon: the caption box starts at x = 7
+        { 78, 22, true, PillButton::noIcon, { 1, 1, 76, 20 }, 10.0f, { 0, 0 }, { 7, 1, 64, 20 } },
+        // a taller pill pushes the caption further right
+        { 100, 30, true, PillButton::saveIcon, { 1, 1, 98, 28 }, 14.0f, { 19, 15 }, { 27, 1, 66, 28 } },
+        // corner + 6 = 16.5 rounds to even: the box starts at 23, not 24
+        { 79, 23, true, PillButton::mirrorIcon, { 1, 1, 77, 21 }, 10.5f, { 15.5f, 11.5f }, { 23, 1, 49, 21 } },
+        // too small for anything: sizes stay at 0, never negative
+        { 1, 1, true, PillButton::mirrorIcon, { 1, 1, 0, 0 }, 0.0f, { 5, 1 }, { 13, 1, 0, 0 } },
+        { 0, 0, false, PillButton::undoIcon, { 1, 1, 0, 0 }, 0.0f, { 1, 1 }, { 7, 1, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto layout = PillButton::layoutFor(c.w, c.h, c.hasText, c.kind);
+        const auto where = juce::String(c.w) + "x" + juce::String(c.h) + " kind " + juce::String(c.kind);
+        EXPECT_EQ(layout.pill, c.pill) << where;
+        EXPECT_FLOAT_EQ(layout.corner, c.corner) << where;
+        EXPECT_EQ(layout.hasIcon, c.kind != PillButton::noIcon) << where;
+        if (layout.hasIcon)
+        {
+            EXPECT_FLOAT_EQ(layout.iconCentre.x, c.icon.x) << where;
+            EXPECT_FLOAT_EQ(layout.iconCentre.y, c.icon.y) << where;
+        }
+        EXPECT_EQ(layout.captionBox, c.captionBox) << where;
+    }
+}
+
+TEST(PillButtonLayout, InfoButtonDiscAndMark)
+{
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<float> disc;
+        float dot;
+        juce::Point<float> dotCentre;
+        float stemW, stemH;
+        juce::Point<float> stemCentre;
+        float stemCorner;
+    };
+
+    const Case cases[] = {
+        { 20, 20, { 1.5f, 1.5f, 17, 17 }, 2.21f, { 10, 6.26f }, 1.87f, 6.12f, { 10, 12.04f }, 0.85f },
+        // wider than high: the disc follows the height and stays centred
+        { 28, 20, { 5.5f, 1.5f, 17, 17 }, 2.21f, { 14, 6.26f }, 1.87f, 6.12f, { 14, 12.04f }, 0.85f },
+        { 20, 32, { 1.5f, 7.5f, 17, 17 }, 2.21f, { 10, 12.26f }, 1.87f, 6.12f, { 10, 18.04f }, 0.85f },
+        // below 3 x 3 the disc has size 0
+        { 2, 2, { 1.5f, 1.5f, 0, 0 }, 0.0f, { 1.5f, 1.5f }, 0.0f, 0.0f, { 1.5f, 1.5f }, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto geometry = InfoButton::geometryFor(c.w, c.h);
+        const auto where = juce::String(c.w) + "x" + juce::String(c.h);
+        constexpr auto tolerance = 1.0e-4f;
+        EXPECT_NEAR(geometry.disc.getX(), c.disc.getX(), tolerance) << where;
+        EXPECT_NEAR(geometry.disc.getY(), c.disc.getY(), tolerance) << where;
+        EXPECT_NEAR(geometry.disc.getWidth(), c.disc.getWidth(), tolerance) << where;
+        EXPECT_NEAR(geometry.disc.getHeight(), c.disc.getHeight(), tolerance) << where;
+        EXPECT_NEAR(geometry.dotDiameter, c.dot, tolerance) << where;
+        EXPECT_NEAR(geometry.dotCentre.x, c.dotCentre.x, tolerance) << where;
+        EXPECT_NEAR(geometry.dotCentre.y, c.dotCentre.y, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getWidth(), c.stemW, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getHeight(), c.stemH, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getCentreX(), c.stemCentre.x, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getCentreY(), c.stemCentre.y, tolerance) << where;
+        EXPECT_NEAR(geometry.stemCorner, c.stemCorner, tolerance) << where;
+    }
+}
+
 TEST_F(PillButtonTest, StatesChangeOutlineAndInk)
 {
     // Sample the outline at the top middle of a 78 x 22 pill on black.
