@@ -326,6 +326,76 @@ TEST_F(UiCachesTest, FillLiquidLevels)
     EXPECT_EQ(half.getPixelAt(30, 41).getAlpha(), 255);
 }
 
+TEST_F(UiCachesTest, FillLiquidShadesFromTheSurfaceToTheBottom)
+{
+    // Opaque red at the surface fading to transparent at the bottom, on black, flat surface:
+    // whatever the level, the liquid is reddest just under its surface.
+    const juce::Colour red(0xffff0000u), clear(0x00ff0000u);
+
+    for (const auto level : { 1.0f, 0.5f })
+    {
+        auto image = juce::Image(juce::Image::RGB, 40, 40, true);
+        {
+            juce::Graphics g(image);
+            fillLiquid(g, { 0.0f, 0.0f, 40.0f, 40.0f }, level, 0.0f, 0.0f, red, clear, 0.0f);
+        }
+        const auto surfaceRow = juce::roundToInt(40.0f * (1.0f - level)) + 1;
+        const auto nearSurface = (int) image.getPixelAt(20, surfaceRow).getRed();
+        const auto nearBottom = (int) image.getPixelAt(20, 38).getRed();
+        EXPECT_GT(nearSurface, 230) << level;
+        EXPECT_LT(nearBottom, 30) << level;
+    }
+}
+
+TEST_F(UiCachesTest, FillLiquidSecondLayerAtFortyFivePercent)
+{
+    // One colour throughout, flat surface: both layers cover the same pixels, the second at
+    // 0.45 of the colour's alpha. On black, red = a0 + a1 (255 - a0) / 255.
+    for (const auto alpha : { 100, 200 })
+    {
+        const auto colour = juce::Colour(0xffff0000u).withAlpha((juce::uint8) alpha);
+        auto image = juce::Image(juce::Image::RGB, 40, 40, true);
+        {
+            juce::Graphics g(image);
+            fillLiquid(g, { 0.0f, 0.0f, 40.0f, 40.0f }, 1.0f, 0.0f, 0.0f, colour, colour, 0.0f);
+        }
+        const auto second = std::round((double) alpha * 0.45);
+        const auto expected = alpha + second * (255.0 - alpha) / 255.0;
+        EXPECT_NEAR(image.getPixelAt(20, 20).getRed(), expected, 2.0) << alpha;
+    }
+}
+
+TEST_F(UiCachesTest, GlassCardFillSheenAndOutline)
+{
+    // A card (10, 10, 100, 80) on a transparent image: white at alpha 9 inside, a sheen from
+    // alpha 10 to 0 over its top 40 units, an outline at alpha 20 along the inside of its edge.
+    auto image = blankImage(120, 100);
+    {
+        juce::Graphics g(image);
+        drawGlassCard(g, { 10.0f, 10.0f, 100.0f, 80.0f }, 8.0f);
+    }
+    const auto alphaAt = [&image](int x, int y) { return (int) image.getPixelAt(x, y).getAlpha(); };
+    const auto over = [](double top, double below) { return top + below * (255.0 - top) / 255.0; };
+    const auto sheen = [](double row) { return 10.0 * (1.0 - (row + 0.5 - 10.0) / 40.0); };
+
+    EXPECT_EQ(alphaAt(5, 50), 0);
+    EXPECT_EQ(alphaAt(60, 5), 0);
+    EXPECT_EQ(alphaAt(60, 95), 0);
+
+    EXPECT_NEAR(alphaAt(60, 70), 9, 1);                    // below the sheen: the fill alone
+    EXPECT_NEAR(alphaAt(60, 12), over(sheen(12), 9), 2.0); // top of the sheen
+    EXPECT_NEAR(alphaAt(60, 30), over(sheen(30), 9), 2.0);
+    EXPECT_NEAR(alphaAt(60, 52), 9, 1); // the sheen stops 40 units down
+    EXPECT_GT(alphaAt(60, 12), alphaAt(60, 30));
+    EXPECT_GT(alphaAt(60, 30), alphaAt(60, 48));
+
+    // The outline covers the edge pixels fully, over the fill.
+    for (const auto& p : { juce::Point<int>(10, 70), { 109, 70 }, { 60, 89 } })
+        EXPECT_NEAR(alphaAt(p.x, p.y), over(20, 9), 2.0) << p.toString();
+    EXPECT_NEAR(alphaAt(11, 70), 9, 1);                              // and nothing inside it
+    EXPECT_NEAR(alphaAt(60, 10), over(20, over(sheen(10), 9)), 3.0); // three layers, three roundings
+}
+
 TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirSlots)
 {
     setAnimationClockOverride(42.0);
