@@ -27,13 +27,13 @@ juce::uint8 alphaByte(float alpha)
         return 0;
     if (alpha >= 1.0f)
         return 255;
-    return (juce::uint8)juce::roundToInt(alpha * 255.0f);
+    return (juce::uint8) juce::roundToInt(alpha * 255.0f);
 }
 
 juce::Colour scaleAlpha(juce::Colour c, float factor)
 {
-    const auto a = (int)std::lround((double)c.getAlpha() * factor);
-    return c.withAlpha((juce::uint8)juce::jlimit(0, 255, a));
+    const auto a = (int) std::lround((double) c.getAlpha() * factor);
+    return c.withAlpha((juce::uint8) juce::jlimit(0, 255, a));
 }
 } // namespace
 
@@ -64,18 +64,18 @@ void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerS
 {
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    g.setColour(Palette::white.withAlpha((juce::uint8)9));
+    g.setColour(Palette::white.withAlpha((juce::uint8) 9));
     g.fillRoundedRectangle(area, cornerSize);
 
     {
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(juce::roundToInt(x), juce::roundToInt(y), juce::roundToInt(w), 40);
-        setCachedGradient(g, 1, Palette::white.withAlpha((juce::uint8)10), { 0.0f, y }, juce::Colours::transparentWhite,
-                          { 0.0f, y + 40.0f }, false);
+        setCachedGradient(g, 1, Palette::white.withAlpha((juce::uint8) 10), { 0.0f, y },
+                          juce::Colours::transparentWhite, { 0.0f, y + 40.0f }, false);
         g.fillRoundedRectangle(area, cornerSize);
     }
 
-    g.setColour(Palette::white.withAlpha((juce::uint8)20));
+    g.setColour(Palette::white.withAlpha((juce::uint8) 20));
     g.drawRoundedRectangle(x + 0.5f, y + 0.5f, juce::jmax(0.0f, w - 1.0f), juce::jmax(0.0f, h - 1.0f), cornerSize,
                            1.0f);
 }
@@ -92,17 +92,17 @@ void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
     g.fillAll();
 
     const auto cx = w * (0.5f + 0.35f * std::sin(0.07f * t));
-    setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8)26), { cx, -40.0f },
-                      Palette::accent.withAlpha((juce::uint8)0), { cx + 320.0f, 140.0f }, true);
+    setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8) 26), { cx, -40.0f },
+                      Palette::accent.withAlpha((juce::uint8) 0), { cx + 320.0f, 140.0f }, true);
     g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, w, h));
 
     // a point every 8 units, from x = 0 while x <= w + 8
-    const auto numPoints = (int)std::floor((w + 8.0f) / 8.0f) + 1;
+    const auto numPoints = (int) std::floor((w + 8.0f) / 8.0f) + 1;
     auto& path = scratchPaths()[1];
 
     for (int i = 0; i < 4; ++i)
     {
-        const auto fi = (float)i;
+        const auto fi = (float) i;
         const auto base = (0.38f + 0.15f * fi) * h;
         const auto amp = 10.0f + 6.0f * fi;
         const auto k = 0.0065f + 0.0022f * fi;
@@ -113,7 +113,7 @@ void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
 
         for (int step = 0; step < numPoints; ++step)
         {
-            const auto x = 8.0f * (float)step;
+            const auto x = 8.0f * (float) step;
             const auto y =
                 base + amp * std::sin(p + k * x + 1.9f * fi) + 0.4f * amp * std::sin(2.7f * k * x - 1.6f * p + fi);
             path.lineTo(x, y);
@@ -122,18 +122,18 @@ void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
         path.lineTo(w + 8.0f, h);
         path.closeSubPath();
 
-        setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8)11), { 0.0f, base - amp },
-                          Palette::deep.withAlpha((juce::uint8)0), { 0.0f, h }, false);
+        setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8) 11), { 0.0f, base - amp },
+                          Palette::deep.withAlpha((juce::uint8) 0), { 0.0f, h }, false);
 
         if (canFill(g, path))
             g.fillPath(path);
     }
 }
 
-Particle particleAt(int index, float t, float w, float h)
+BackdropParticle backdropParticleAt(int index, float t, float w, float h)
 {
-    const auto n = (float)index;
-    Particle particle;
+    const auto n = (float) index;
+    BackdropParticle particle;
     particle.progress = std::fmod((0.012f + 0.02f * hash(n + 2.0f)) * t + hash(n + 9.0f), 1.0f);
     if (particle.progress < 0.0f) // a clock set before its origin
         particle.progress += 1.0f;
@@ -148,9 +148,9 @@ void drawParticles(juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto t = animationClock();
 
-    for (int i = 0; i < numParticles; ++i)
+    for (int i = 0; i < numBackdropParticles; ++i)
     {
-        const auto p = particleAt(i, t, area.getWidth(), area.getHeight());
+        const auto p = backdropParticleAt(i, t, area.getWidth(), area.getHeight());
         g.setColour(Palette::white.withAlpha(p.alpha));
         g.fillEllipse(p.x - p.radius, p.y - p.radius, 2.0f * p.radius, 2.0f * p.radius);
     }
@@ -170,7 +170,7 @@ void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, flo
         return;
 
     // a point every 2 units, from x - 2 while X <= x + w + 2
-    const auto numPoints = (int)std::floor((w + 4.0f) / 2.0f) + 1;
+    const auto numPoints = (int) std::floor((w + 4.0f) / 2.0f) + 1;
     auto& path = scratchPaths()[0];
 
     for (int k = 0; k < 2; ++k)
@@ -178,14 +178,14 @@ void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, flo
         const auto speed = k == 0 ? 3.1f : -2.3f;
         const auto frequency = k == 0 ? 0.21f : 0.29f;
         const auto alphaFactor = k == 0 ? 1.0f : 0.45f;
-        const auto phi = time * speed + phase + 1.7f * (float)k;
+        const auto phi = time * speed + phase + 1.7f * (float) k;
 
         path.clear();
         path.startNewSubPath(x - 2.0f, bottom + 2.0f);
 
         for (int step = 0; step < numPoints; ++step)
         {
-            const auto px = x - 2.0f + 2.0f * (float)step;
+            const auto px = x - 2.0f + 2.0f * (float) step;
             path.lineTo(px, surface + waveHeight * std::sin((px - x) * frequency + phi));
         }
 

@@ -14,7 +14,7 @@ void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerS
 void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area);
 
 // One rising speck of drawParticles at the animation time t, in an area w x h.
-struct Particle
+struct BackdropParticle
 {
     float x = 0.0f;
     float y = 0.0f;
@@ -23,8 +23,8 @@ struct Particle
     juce::uint8 alpha = 0; // never above 26
 };
 
-constexpr int numParticles = 40;
-Particle particleAt(int index, float t, float w, float h);
+constexpr int numBackdropParticles = 40;
+BackdropParticle backdropParticleAt(int index, float t, float w, float h);
 
 // Forty white specks rising through the area (origin as for drawLiquidBackground).
 void drawParticles(juce::Graphics& g, juce::Rectangle<float> area);

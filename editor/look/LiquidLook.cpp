@@ -12,8 +12,8 @@ const juce::Colour knobBodyTop { 0xff0d2530u };
 const juce::Colour knobBodyBottom { 0xff03090du };
 const juce::Colour buttonFace { 0xff0d2530u };
 
-constexpr juce::uint8 plainStyle = (juce::uint8)juce::Font::plain;
-constexpr juce::uint8 boldStyle = (juce::uint8)juce::Font::bold;
+constexpr juce::uint8 plainStyle = (juce::uint8) juce::Font::plain;
+constexpr juce::uint8 boldStyle = (juce::uint8) juce::Font::bold;
 
 juce::PathStrokeType roundStroke(float thickness)
 {
@@ -26,20 +26,20 @@ bool canDraw(const juce::Graphics& g, const juce::Path& path)
 }
 } // namespace
 
-KnobGeometry knobGeometry(int x, int y, int width, int height, float maxSize)
+LiquidKnobGeometry liquidKnobGeometry(int x, int y, int width, int height, float maxSize)
 {
-    KnobGeometry geo;
+    LiquidKnobGeometry geo;
     geo.large = maxSize > 60.0f;
-    geo.centreX = (float)x + (float)width / 2.0f;
-    geo.centreY = (float)y + (float)height / 2.0f;
-    geo.ringRadius = juce::jmin((float)width, (float)height, maxSize) / 2.0f - (geo.large ? 6.0f : 3.0f);
+    geo.centreX = (float) x + (float) width / 2.0f;
+    geo.centreY = (float) y + (float) height / 2.0f;
+    geo.ringRadius = juce::jmin((float) width, (float) height, maxSize) / 2.0f - (geo.large ? 6.0f : 3.0f);
     geo.bodyRadius = geo.ringRadius - (geo.large ? 9.0f : 5.5f);
     return geo;
 }
 
-void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const KnobLook& look)
+void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const LiquidKnobLook& look)
 {
-    const auto geo = knobGeometry(x, y, width, height, look.maxSize);
+    const auto geo = liquidKnobGeometry(x, y, width, height, look.maxSize);
     const auto cx = geo.centreX, cy = geo.centreY, r = geo.ringRadius;
     const auto large = geo.large;
 
@@ -55,7 +55,7 @@ void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, cons
     auto& track = paths[2];
     track.clear();
     track.addCentredArc(cx, cy, r, r, 0.0f, start, end, true);
-    g.setColour(Palette::white.withAlpha((juce::uint8)20));
+    g.setColour(Palette::white.withAlpha((juce::uint8) 20));
     if (canDraw(g, track))
         g.strokePath(track, roundStroke(large ? 4.0f : 2.5f));
 
@@ -94,24 +94,24 @@ void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, cons
         g.reduceClipRegion(clip);
 
         const auto waveHeight = (large ? 1.8f : 1.0f) * (look.hot ? 2.2f : 1.2f);
-        fillLiquid(g, body, 0.06f + 0.9f * pos, look.time, look.phase, Palette::accent.withAlpha((juce::uint8)191),
-                   Palette::deep.withAlpha((juce::uint8)89), waveHeight);
+        fillLiquid(g, body, 0.06f + 0.9f * pos, look.time, look.phase, Palette::accent.withAlpha((juce::uint8) 191),
+                   Palette::deep.withAlpha((juce::uint8) 89), waveHeight);
     }
 
     if (look.bipolar && 2.0f * b > 4.0f)
     {
-        g.setColour(Palette::white.withAlpha((juce::uint8)64));
-        g.fillRect(cx - b + 2.0f, (float)(int)cy, 2.0f * b - 4.0f, 1.0f);
+        g.setColour(Palette::white.withAlpha((juce::uint8) 64));
+        g.fillRect(cx - b + 2.0f, (float) (int) cy, 2.0f * b - 4.0f, 1.0f);
     }
 
-    g.setColour(Palette::white.withAlpha((juce::uint8)26));
+    g.setColour(Palette::white.withAlpha((juce::uint8) 26));
     g.fillEllipse(cx - b + 0.35f * b, cy - b + 0.22f * b, 0.55f * b, 0.28f * b);
     g.drawEllipse(body, 1.0f);
 
     const auto px = cx + r * std::sin(v);
     const auto py = cy - r * std::cos(v);
     const auto dot = large ? 14.0f : 9.0f;
-    g.setColour(Palette::accent.withAlpha((juce::uint8)89));
+    g.setColour(Palette::accent.withAlpha((juce::uint8) 89));
     g.fillEllipse(px - dot * 0.5f, py - dot * 0.5f, dot, dot);
     g.setColour(Palette::white);
     g.fillEllipse(px - dot * 0.25f, py - dot * 0.25f, dot * 0.5f, dot * 0.5f);
@@ -150,7 +150,7 @@ LiquidLook::LiquidLook()
 
 float LiquidLook::maxSizeOf(const juce::Component& c)
 {
-    return (float)static_cast<double>(c.getProperties().getWithDefault("maxSize", 46.0));
+    return (float) static_cast<double>(c.getProperties().getWithDefault("maxSize", 46.0));
 }
 
 bool LiquidLook::isBipolar(const juce::Component& c)
@@ -160,8 +160,8 @@ bool LiquidLook::isBipolar(const juce::Component& c)
 
 float LiquidLook::phaseOf(const juce::Component& c)
 {
-    const auto identity = (juce::int64)(juce::pointer_sized_int)&c;
-    return (float)(identity % 997) * 0.37f;
+    const auto identity = (juce::int64)(juce::pointer_sized_int) &c;
+    return (float) (identity % 997) * 0.37f;
 }
 
 void LiquidLook::drawPopupMenuBackground(juce::Graphics& g, int width, int height)
@@ -176,18 +176,18 @@ juce::Font LiquidLook::getPopupMenuFont() { return cachedFont(12.5f, plainStyle,
 void LiquidLook::drawComboBox(juce::Graphics& g, int width, int height, bool /*isButtonDown*/, int /*buttonX*/,
                               int /*buttonY*/, int /*buttonW*/, int /*buttonH*/, juce::ComboBox& box)
 {
-    const auto w = (float)juce::jmax(width - 1, 0);
-    const auto h = (float)juce::jmax(height - 1, 0);
+    const auto w = (float) juce::jmax(width - 1, 0);
+    const auto h = (float) juce::jmax(height - 1, 0);
     const juce::Rectangle<float> bodyArea(0.5f, 0.5f, w, h);
     const auto corner = h / 2.0f;
 
     g.setColour(Palette::white.withAlpha(box.isMouseOver(false) ? 0.09f : 0.05f));
     g.fillRoundedRectangle(bodyArea, corner);
-    g.setColour(Palette::accent.withAlpha((juce::uint8)89));
+    g.setColour(Palette::accent.withAlpha((juce::uint8) 89));
     g.drawRoundedRectangle(bodyArea, corner, 1.0f);
 
-    const auto ax = (float)width - 11.0f;
-    const auto cy = (float)height / 2.0f;
+    const auto ax = (float) width - 11.0f;
+    const auto cy = (float) height / 2.0f;
     auto& arrow = scratchPaths()[2];
     arrow.clear();
     arrow.startNewSubPath(ax - 3.0f, cy - 1.5f);
@@ -220,7 +220,7 @@ void LiquidLook::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
 void LiquidLook::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                   float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {
-    KnobLook look;
+    LiquidKnobLook look;
     look.sliderPos = sliderPos;
     look.startAngle = rotaryStartAngle;
     look.endAngle = rotaryEndAngle;

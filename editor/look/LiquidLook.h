@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Geometry of one knob drawn in the area (x, y, width, height) with a diameter cap.
-struct KnobGeometry
+struct LiquidKnobGeometry
 {
     float centreX = 0.0f;
     float centreY = 0.0f;
@@ -12,10 +12,10 @@ struct KnobGeometry
     bool large = false;      // cap above 60
 };
 
-KnobGeometry knobGeometry(int x, int y, int width, int height, float maxSize);
+LiquidKnobGeometry liquidKnobGeometry(int x, int y, int width, int height, float maxSize);
 
 // Everything the knob painter needs besides the area; drawRotarySlider fills it from the slider.
-struct KnobLook
+struct LiquidKnobLook
 {
     float sliderPos = 0.0f; // proportion of the travel, 0..1
     float startAngle = 0.0f;
@@ -28,7 +28,7 @@ struct KnobLook
 };
 
 // Draws the liquid knob: track, value arc, body, liquid, centre line, highlight, pointer.
-void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const KnobLook& look);
+void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const LiquidKnobLook& look);
 
 // The look-and-feel of the whole interface: stock component colours, popup menus, combo
 // boxes and the liquid rotary knob. A slider's "maxSize" (double, default 46; above 60 the

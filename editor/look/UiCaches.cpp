@@ -21,14 +21,14 @@ juce::Font cachedFont(float height, juce::uint8 styleFlags, float extraKerning)
     auto& cache = fontCache();
 
     for (const auto& entry : cache)
-        if (entry.styleFlags == styleFlags && std::abs(entry.height - height) < 0.01f &&
-            std::abs(entry.extraKerning - extraKerning) < 0.001f)
+        if (entry.styleFlags == styleFlags && std::abs(entry.height - height) < 0.01f
+            && std::abs(entry.extraKerning - extraKerning) < 0.001f)
             return entry.font;
 
     if (cache.capacity() == 0)
         cache.reserve(64);
 
-    juce::Font font(height, (int)styleFlags);
+    juce::Font font(height, (int) styleFlags);
     font.setExtraKerningFactor(extraKerning);
     cache.push_back({ height, extraKerning, styleFlags, font });
     return font;
@@ -50,7 +50,7 @@ void setCachedGradient(juce::Graphics& g, int slot, juce::Colour colour1, juce::
                        juce::Colour colour2, juce::Point<float> point2, bool isRadial)
 {
     jassert(slot >= 0 && slot < numGradientSlots);
-    auto& fill = gradientSlots()[(size_t)juce::jlimit(0, numGradientSlots - 1, slot)];
+    auto& fill = gradientSlots()[(size_t) juce::jlimit(0, numGradientSlots - 1, slot)];
 
     if (fill == nullptr || fill->gradient == nullptr)
         fill = std::make_unique<juce::FillType>(juce::ColourGradient(colour1, point1, colour2, point2, isRadial));
@@ -90,7 +90,7 @@ UiCacheGuard::~UiCacheGuard() { releaseUiCaches(); }
 float animationClock()
 {
     const auto seconds = clockOverridden ? clockOverrideSeconds : juce::Time::getMillisecondCounterHiRes() * 0.001;
-    return (float)std::fmod(seconds, 100000.0);
+    return (float) std::fmod(seconds, 100000.0);
 }
 
 void setAnimationClockOverride(double seconds)

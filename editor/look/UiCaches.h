@@ -68,3 +68,15 @@ float animationClock();
 // a known moment; clearAnimationClockOverride returns to the running clock.
 void setAnimationClockOverride(double seconds);
 void clearAnimationClockOverride();
+
+// Holds the animation clock at a chosen time for as long as it lives, so that a frozen clock
+// never outlasts the frame it was set for.
+class ScopedAnimationClockOverride
+{
+public:
+    explicit ScopedAnimationClockOverride(double seconds) { setAnimationClockOverride(seconds); }
+    ~ScopedAnimationClockOverride() { clearAnimationClockOverride(); }
+
+    ScopedAnimationClockOverride(const ScopedAnimationClockOverride&) = delete;
+    ScopedAnimationClockOverride& operator=(const ScopedAnimationClockOverride&) = delete;
+};

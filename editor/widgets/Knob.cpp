@@ -8,7 +8,7 @@ Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parame
            bool bipolar, const juce::String& tooltip)
 {
     label.setText(toUpperFrench(caption), juce::dontSendNotification);
-    label.setFont(cachedFont(8.8f, (juce::uint8)juce::Font::bold, 0.12f));
+    label.setFont(cachedFont(8.8f, (juce::uint8) juce::Font::bold, 0.12f));
     label.setColour(juce::Label::textColourId, Palette::dim);
     label.setJustificationType(juce::Justification::centred);
     label.setInterceptsMouseClicks(false, false);
@@ -26,7 +26,7 @@ Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parame
     if (auto* parameter = state.getParameter(parameterId))
     {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, parameterId, slider);
-        slider.setDoubleClickReturnValue(true, (double)parameter->convertFrom0to1(parameter->getDefaultValue()),
+        slider.setDoubleClickReturnValue(true, (double) parameter->convertFrom0to1(parameter->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
     }
 }

@@ -132,20 +132,53 @@ PillButton::PillButton(const juce::String& buttonText, int iconKind)
 
 PillButton::~PillButton() = default;
 
+PillButton::Layout PillButton::layoutFor(int width, int height, bool hasText, int iconKind)
+{
+    Layout layout;
+    const auto pillW = (float) juce::jmax(width - 2, 0);
+    const auto pillH = (float) juce::jmax(height - 2, 0);
+    layout.pill = { 1.0f, 1.0f, pillW, pillH };
+    layout.corner = pillH / 2.0f;
+
+    // Whole units, rounded as JUCE rounds (halves to even).
+    auto boxX = 7;
+    auto boxW = juce::jmax(juce::roundToInt(pillW) - 12, 0);
+    const auto boxH = juce::jmax(juce::roundToInt(pillH), 0);
+
+    layout.hasIcon = iconKind != noIcon;
+
+    if (layout.hasIcon)
+    {
+        layout.iconCentre = hasText ? juce::Point<float>(layout.corner + 5.0f, layout.corner + 1.0f)
+                                    : juce::Point<float>(pillW / 2.0f + 1.0f, layout.corner + 1.0f);
+
+        if (hasText)
+        {
+            const auto newX = 7 + juce::roundToInt(layout.corner + 6.0f);
+            boxW = juce::jmax(boxW - newX + 7, 0);
+            boxX = newX;
+        }
+    }
+
+    layout.captionBox = { boxX, 1, boxW, boxH };
+    return layout;
+}
+
 void PillButton::paintButton(juce::Graphics& g, bool over, bool down)
 {
     const auto enabled = isEnabled();
-    const auto pillW = (float)juce::jmax(getWidth() - 2, 0);
-    const auto pillH = (float)juce::jmax(getHeight() - 2, 0);
-    const juce::Rectangle<float> pill(1.0f, 1.0f, pillW, pillH);
-    const auto corner = pillH / 2.0f;
+    const auto caption = getButtonText();
+    const auto hasText = caption.isNotEmpty();
+    const auto layout = layoutFor(getWidth(), getHeight(), hasText, kind);
+    const auto pill = layout.pill;
+    const auto corner = layout.corner;
 
     if (active)
     {
         g.setColour(colour.withAlpha(0.14f));
-        g.fillRoundedRectangle(0.0f, 0.0f, pillW + 2.0f, pillH + 2.0f, corner + 1.0f);
+        g.fillRoundedRectangle(0.0f, 0.0f, pill.getWidth() + 2.0f, pill.getHeight() + 2.0f, corner + 1.0f);
         setCachedGradient(g, 3, colour.withAlpha(0.38f), { 0.0f, 1.0f }, Palette::deep.withAlpha(0.25f),
-                          { 0.0f, pillH + 1.0f }, false);
+                          { 0.0f, pill.getHeight() + 1.0f }, false);
         g.fillRoundedRectangle(pill, corner);
     }
 
@@ -158,34 +191,16 @@ void PillButton::paintButton(juce::Graphics& g, bool over, bool down)
 
     const auto ink = (active || (over && enabled)) ? Palette::white
                                                    : (enabled ? colour.withAlpha(1.0f) : Palette::dim.withAlpha(0.5f));
-
-    const auto caption = getButtonText();
-    const auto hasText = caption.isNotEmpty();
-    auto boxX = 7;
-    auto boxW = juce::jmax(juce::roundToInt(pillW) - 12, 0);
-    const auto boxH = juce::jmax(juce::roundToInt(pillH), 0);
-
     g.setColour(ink);
 
-    if (kind != 0)
-    {
-        const juce::Point<float> centre = hasText ? juce::Point<float>(corner + 5.0f, corner + 1.0f)
-                                                  : juce::Point<float>(pillW / 2.0f + 1.0f, corner + 1.0f);
-        drawPillIcon(g, kind, centre, 4.2f);
-
-        if (hasText)
-        {
-            const auto newX = 7 + juce::roundToInt(corner + 6.0f);
-            boxW = juce::jmax(boxW - newX + 7, 0);
-            boxX = newX;
-        }
-    }
+    if (layout.hasIcon)
+        drawPillIcon(g, kind, layout.iconCentre, 4.2f);
 
     if (hasText)
     {
         g.setColour(ink);
-        g.setFont(cachedFont(fontHeight, (juce::uint8)juce::Font::bold, 0.1f));
-        g.drawFittedText(caption, boxX, 1, boxW, boxH, juce::Justification::centred, 1, 0.8f);
+        g.setFont(cachedFont(fontHeight, (juce::uint8) juce::Font::bold, 0.1f));
+        g.drawFittedText(caption, layout.captionBox, juce::Justification::centred, 1, 0.8f);
     }
 }
 
@@ -198,26 +213,35 @@ InfoButton::InfoButton(const juce::String& productName) : juce::Button("infos")
 
 InfoButton::~InfoButton() = default;
 
-void InfoButton::paintButton(juce::Graphics& g, bool over, bool down)
+InfoButton::Geometry InfoButton::geometryFor(int width, int height)
 {
-    const auto w = (float)juce::jmax(getWidth() - 3, 0);
-    const auto h = (float)juce::jmax(getHeight() - 3, 0);
+    const auto w = (float) juce::jmax(width - 3, 0);
+    const auto h = (float) juce::jmax(height - 3, 0);
     const auto d = juce::jmin(w, h);
     const auto r = d / 2.0f;
     const auto x0 = w / 2.0f + 1.5f - r;
     const auto y0 = h / 2.0f + 1.5f - r;
 
+    Geometry geometry;
+    geometry.disc = { x0, y0, d, d };
+    geometry.dotDiameter = 0.13f * d;
+    geometry.dotCentre = { x0 + r, y0 + 0.24f * d + 0.04f * d };
+    geometry.stem = juce::Rectangle<float>(0.11f * d, 0.36f * d).withCentre({ x0 + r, y0 + r + 0.12f * d });
+    geometry.stemCorner = 0.05f * d;
+    return geometry;
+}
+
+void InfoButton::paintButton(juce::Graphics& g, bool over, bool down)
+{
+    const auto geometry = geometryFor(getWidth(), getHeight());
+
     g.setColour(Palette::accent.withAlpha(down ? 0.3f : (over ? 0.18f : 0.06f)));
-    g.fillEllipse(x0, y0, d, d);
+    g.fillEllipse(geometry.disc);
 
     g.setColour(Palette::accent.withAlpha(over ? 0.9f : 0.55f));
-    g.drawEllipse(x0, y0, d, d, 1.1f);
+    g.drawEllipse(geometry.disc, 1.1f);
 
-    const auto dot = 0.13f * d;
-    const auto dotX = x0 + r, dotY = y0 + 0.24f * d + 0.04f * d;
-    g.fillEllipse(dotX - dot / 2.0f, dotY - dot / 2.0f, dot, dot);
-
-    const auto stemW = 0.11f * d, stemH = 0.36f * d;
-    const auto stemX = x0 + r, stemY = y0 + r + 0.12f * d;
-    g.fillRoundedRectangle(stemX - stemW / 2.0f, stemY - stemH / 2.0f, stemW, stemH, 0.05f * d);
+    const auto dot = geometry.dotDiameter;
+    g.fillEllipse(juce::Rectangle<float>(dot, dot).withCentre(geometry.dotCentre));
+    g.fillRoundedRectangle(geometry.stem, geometry.stemCorner);
 }

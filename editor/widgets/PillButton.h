@@ -28,6 +28,20 @@ public:
     PillButton(const juce::String& buttonText, int iconKind);
     ~PillButton() override;
 
+    // Where the parts of a button of a given size go; paintButton draws from this.
+    struct Layout
+    {
+        juce::Rectangle<float> pill; // inset by 1 on every side
+        float corner = 0.0f;         // half the pill's height: a full pill
+        bool hasIcon = false;        // any kind but 0 (unknown kinds draw nothing there)
+        juce::Point<float> iconCentre;
+        juce::Rectangle<int> captionBox; // whole units, never negative
+    };
+
+    // An icon sits at the left end of the pill when there is a caption, in the middle of the
+    // button when there is none; the caption box then starts past the icon.
+    static Layout layoutFor(int width, int height, bool hasText, int iconKind);
+
     void paintButton(juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     // Set by the owner, which repaints the button afterwards.
@@ -46,6 +60,18 @@ class InfoButton : public juce::Button
 public:
     explicit InfoButton(const juce::String& productName);
     ~InfoButton() override;
+
+    // The disc and the i mark of a button of a given size; paintButton draws from this.
+    struct Geometry
+    {
+        juce::Rectangle<float> disc; // the largest square that fits inside a 1.5 margin, centred
+        float dotDiameter = 0.0f;
+        juce::Point<float> dotCentre;
+        juce::Rectangle<float> stem;
+        float stemCorner = 0.0f;
+    };
+
+    static Geometry geometryFor(int width, int height);
 
     void paintButton(juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

@@ -31,17 +31,17 @@ juce::Rectangle<float> PillGroup::segmentBounds(int index) const
     if (index < 0 || index >= n)
         return {};
 
-    const auto w = (float)getWidth(), h = (float)getHeight();
-    const auto gaps = groupGap * (float)(n - 1);
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto gaps = groupGap * (float) (n - 1);
 
     if (vertical)
     {
-        const auto sh = (h - gaps) / (float)n;
-        return { 0.0f, (float)index * (sh + groupGap), w, sh };
+        const auto sh = (h - gaps) / (float) n;
+        return { 0.0f, (float) index * (sh + groupGap), w, sh };
     }
 
-    const auto sw = (w - gaps) / (float)n;
-    return { (float)index * (sw + groupGap), 0.0f, sw, h };
+    const auto sw = (w - gaps) / (float) n;
+    return { (float) index * (sw + groupGap), 0.0f, sw, h };
 }
 
 int PillGroup::segmentAt(juce::Point<float> p) const
@@ -80,12 +80,12 @@ void PillGroup::mouseDown(const juce::MouseEvent& e)
 {
     const auto i = segmentAt(e.position);
     if (i >= 0 && i < labels.size())
-        attachment.setValueAsCompleteGesture((float)i);
+        attachment.setValueAsCompleteGesture((float) i);
 }
 
 void PillGroup::paint(juce::Graphics& g)
 {
-    const auto font = cachedFont(fontHeight, (juce::uint8)juce::Font::bold, 0.06f);
+    const auto font = cachedFont(fontHeight, (juce::uint8) juce::Font::bold, 0.06f);
 
     for (int i = 0; i < labels.size(); ++i)
     {
@@ -97,12 +97,12 @@ void PillGroup::paint(juce::Graphics& g)
 
         if (i == selected)
         {
-            g.setColour(Palette::accent.withAlpha((juce::uint8)36));
+            g.setColour(Palette::accent.withAlpha((juce::uint8) 36));
             g.fillRoundedRectangle(r.expanded(1.0f), corner + 1.0f);
-            setCachedGradient(g, 3, Palette::accent.withAlpha((juce::uint8)97), { 0.0f, r.getY() },
-                              Palette::deep.withAlpha((juce::uint8)64), { 0.0f, r.getBottom() }, false);
+            setCachedGradient(g, 3, Palette::accent.withAlpha((juce::uint8) 97), { 0.0f, r.getY() },
+                              Palette::deep.withAlpha((juce::uint8) 64), { 0.0f, r.getBottom() }, false);
             g.fillRoundedRectangle(r, corner);
-            outline = Palette::accent.withAlpha((juce::uint8)230);
+            outline = Palette::accent.withAlpha((juce::uint8) 230);
             text = Palette::white;
         }
         else
@@ -139,16 +139,16 @@ int PillChooser::indexAt(float x) const
     if (n < 1)
         return -1;
 
-    const auto partWidth = (double)getWidth() / (double)n;
+    const auto partWidth = (double) getWidth() / (double) n;
     if (!(partWidth > 0.0))
         return 0;
 
-    const auto q = (double)x / partWidth;
+    const auto q = (double) x / partWidth;
     if (std::isnan(q))
         return 0;
 
     // Clamped before the conversion, so no value outside the int range is ever converted.
-    return (int)juce::jlimit(0.0, (double)(n - 1), q);
+    return (int) juce::jlimit(0.0, (double) (n - 1), q);
 }
 
 void PillChooser::mouseDown(const juce::MouseEvent& e)
@@ -167,25 +167,25 @@ void PillChooser::paint(juce::Graphics& g)
     if (n < 1)
         return;
 
-    const auto w = (float)getWidth(), h = (float)getHeight();
-    const auto sw = (w - chooserGap * (float)(n - 1)) / (float)n;
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto sw = (w - chooserGap * (float) (n - 1)) / (float) n;
     const auto pillW = juce::jmax(sw - 1.0f, 0.0f);
     const auto pillH = juce::jmax(h - 1.0f, 0.0f);
     const auto corner = pillH / 2.0f;
-    const auto font = cachedFont(fontHeight, (juce::uint8)juce::Font::bold, 0.04f);
+    const auto font = cachedFont(fontHeight, (juce::uint8) juce::Font::bold, 0.04f);
 
     for (int i = 0; i < n; ++i)
     {
-        const juce::Rectangle<float> r((float)i * (sw + chooserGap) + 0.5f, 0.5f, pillW, pillH);
+        const juce::Rectangle<float> r((float) i * (sw + chooserGap) + 0.5f, 0.5f, pillW, pillH);
         const auto isSelected = i == selected;
 
-        g.setColour(isSelected ? Palette::accent.withAlpha((juce::uint8)76)
-                               : Palette::white.withAlpha((juce::uint8)10));
+        g.setColour(isSelected ? Palette::accent.withAlpha((juce::uint8) 76)
+                               : Palette::white.withAlpha((juce::uint8) 10));
         g.fillRoundedRectangle(r, corner);
-        g.setColour(isSelected ? Palette::accent : Palette::white.withAlpha((juce::uint8)31));
+        g.setColour(isSelected ? Palette::accent : Palette::white.withAlpha((juce::uint8) 31));
         g.drawRoundedRectangle(r, corner, 1.0f);
 
-        g.setColour(isSelected ? Palette::white : Palette::ink.withAlpha((juce::uint8)184));
+        g.setColour(isSelected ? Palette::white : Palette::ink.withAlpha((juce::uint8) 184));
         g.setFont(font);
         g.drawFittedText(choices[i], juce::roundToInt(r.getX()), 0, juce::roundToInt(r.getWidth()),
                          juce::roundToInt(r.getHeight()), juce::Justification::centred, 1, 0.7f);

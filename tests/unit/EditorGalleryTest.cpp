@@ -35,7 +35,7 @@ struct ButtonState : juce::Component
 // A knob dial drawn as it looks while hovered or dragged.
 struct KnobState : juce::Component
 {
-    KnobLook look;
+    LiquidKnobLook look;
 
     void paint(juce::Graphics& g) override
     {
@@ -103,9 +103,10 @@ struct Gallery : juce::Component
         int x = 10;
         for (const auto& [text, kind] : kinds)
         {
-            auto* b = buttons.add(new PillButton(juce::String::fromUTF8(text), kind));
-            const auto w = juce::String(text).isEmpty() ? 34 : (kind >= 7 ? 100 : 78);
-            if (juce::String(text).isEmpty())
+            const auto caption = juce::String::fromUTF8(text);
+            auto* b = buttons.add(new PillButton(caption, kind));
+            const auto w = caption.isEmpty() ? 34 : (kind >= 7 ? 100 : 78);
+            if (caption.isEmpty())
                 b->fontHeight = 9.0f;
             if (kind == 7 || kind == 9)
                 b->colour = Palette::warm;
@@ -176,7 +177,7 @@ struct Gallery : juce::Component
         drawGlassCard(g, { 4.0f, 326.0f, 712.0f, 150.0f }, 12.0f);
 
         g.setColour(Palette::dim);
-        g.setFont(cachedFont(8.0f, (juce::uint8)juce::Font::bold, 0.1f));
+        g.setFont(cachedFont(8.0f, (juce::uint8) juce::Font::bold, 0.1f));
         g.drawText("KNOBS", 12, 8, 200, 14, juce::Justification::left);
         g.drawText("HOT SMALL / HOT BIPOLAR / HOT LARGE / CRAMPED", 430, 8, 280, 14, juce::Justification::left);
         g.drawText("STATES: IDLE, OVER, DOWN, DISABLED, ACTIVE, ACTIVE OVER, DISABLED UNDO, WARM OVER", 12, 278, 600,
@@ -213,8 +214,9 @@ TEST(EditorGallery, RendersEveryWidgetIntoOneImage)
     setPlain("trigger", 2.0f);
     setPlain("band", 1.0f);
 
-    setAnimationClockOverride(1234.5);
-    UiCacheGuard guard;
+    // Both undo themselves however the test ends, so nothing leaks into later tests.
+    const ScopedAnimationClockOverride frozenClock(1234.5);
+    const UiCacheGuard guard;
     {
         Gallery gallery(state);
         gallery.setSize(720, 480);
@@ -233,5 +235,4 @@ TEST(EditorGallery, RendersEveryWidgetIntoOneImage)
         EXPECT_GT(file.getSize(), 10000);
         std::cout << "widget gallery: " << file.getFullPathName() << std::endl;
     }
-    clearAnimationClockOverride();
 }

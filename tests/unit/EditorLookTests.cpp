@@ -9,8 +9,8 @@
 
 namespace
 {
-constexpr auto bold = (juce::uint8)juce::Font::bold;
-constexpr auto plain = (juce::uint8)juce::Font::plain;
+constexpr auto bold = (juce::uint8) juce::Font::bold;
+constexpr auto plain = (juce::uint8) juce::Font::plain;
 
 // Starts every test with no editor open and empty caches, and leaves it so.
 class UiCachesTest : public ::testing::Test
@@ -30,6 +30,14 @@ protected:
     }
 };
 
+// Tests of the look that build fonts hold a guard, as an editor window does, so that the cached
+// fonts are released when the test ends.
+class LiquidLookTest : public ::testing::Test
+{
+protected:
+    const UiCacheGuard uiCaches;
+};
+
 juce::Image blankImage(int w, int h) { return juce::Image(juce::Image::ARGB, w, h, true); }
 
 int maxAlpha(const juce::Image& image, juce::Rectangle<int> area)
@@ -38,7 +46,7 @@ int maxAlpha(const juce::Image& image, juce::Rectangle<int> area)
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            result = juce::jmax(result, (int)data.getPixelColour(x, y).getAlpha());
+            result = juce::jmax(result, (int) data.getPixelColour(x, y).getAlpha());
     return result;
 }
 } // namespace
@@ -82,7 +90,7 @@ TEST_F(UiCachesTest, FontCacheMatchesWithinTolerancesAndOneEntryPerStyle)
         resetCaches();
         const auto first = cachedFont(c.h1, c.style1, c.k1);
         const auto second = cachedFont(c.h2, c.style2, c.k2);
-        EXPECT_EQ(fontCache().size(), c.entries) << c.h2 << " " << (int)c.style2 << " " << c.k2;
+        EXPECT_EQ(fontCache().size(), c.entries) << c.h2 << " " << (int) c.style2 << " " << c.k2;
         EXPECT_EQ(first.getHeight(), c.h1);
         EXPECT_EQ(first.getExtraKerningFactor(), c.k1);
         EXPECT_EQ(first.isBold(), c.style1 == bold);
@@ -246,14 +254,14 @@ TEST(Particles, AlphaStaysWithinTheSpeckLimit)
     int brightest = 0;
     for (int step = 0; step < 400; ++step)
     {
-        const auto t = (float)step * 3.7f;
-        for (int i = 0; i < numParticles; ++i)
+        const auto t = (float) step * 3.7f;
+        for (int i = 0; i < numBackdropParticles; ++i)
         {
-            const auto p = particleAt(i, t, 920.0f, 400.0f);
+            const auto p = backdropParticleAt(i, t, 920.0f, 400.0f);
             EXPECT_GE(p.progress, 0.0f);
             EXPECT_LT(p.progress, 1.0f);
             EXPECT_LE(p.alpha, 26);
-            brightest = juce::jmax(brightest, (int)p.alpha);
+            brightest = juce::jmax(brightest, (int) p.alpha);
             EXPECT_NEAR(p.y, 400.0f - 420.0f * p.progress, 1.0e-3f);
             EXPECT_GE(p.radius, 0.6f);
             EXPECT_LE(p.radius, 1.8f);
@@ -265,10 +273,10 @@ TEST(Particles, AlphaStaysWithinTheSpeckLimit)
 TEST(Particles, FadeOutAtBothEndsOfTheRun)
 {
     // Find a speck close to each end of its run and check it is (nearly) invisible.
-    for (int i = 0; i < numParticles; ++i)
+    for (int i = 0; i < numBackdropParticles; ++i)
         for (int step = 0; step < 2000; ++step)
         {
-            const auto p = particleAt(i, (float)step * 0.5f, 100.0f, 100.0f);
+            const auto p = backdropParticleAt(i, (float) step * 0.5f, 100.0f, 100.0f);
             if (p.progress < 0.01f || p.progress > 0.99f)
             {
                 EXPECT_LE(p.alpha, 1);
@@ -318,6 +326,76 @@ TEST_F(UiCachesTest, FillLiquidLevels)
     EXPECT_EQ(half.getPixelAt(30, 41).getAlpha(), 255);
 }
 
+TEST_F(UiCachesTest, FillLiquidShadesFromTheSurfaceToTheBottom)
+{
+    // Opaque red at the surface fading to transparent at the bottom, on black, flat surface:
+    // whatever the level, the liquid is reddest just under its surface.
+    const juce::Colour red(0xffff0000u), clear(0x00ff0000u);
+
+    for (const auto level : { 1.0f, 0.5f })
+    {
+        auto image = juce::Image(juce::Image::RGB, 40, 40, true);
+        {
+            juce::Graphics g(image);
+            fillLiquid(g, { 0.0f, 0.0f, 40.0f, 40.0f }, level, 0.0f, 0.0f, red, clear, 0.0f);
+        }
+        const auto surfaceRow = juce::roundToInt(40.0f * (1.0f - level)) + 1;
+        const auto nearSurface = (int) image.getPixelAt(20, surfaceRow).getRed();
+        const auto nearBottom = (int) image.getPixelAt(20, 38).getRed();
+        EXPECT_GT(nearSurface, 230) << level;
+        EXPECT_LT(nearBottom, 30) << level;
+    }
+}
+
+TEST_F(UiCachesTest, FillLiquidSecondLayerAtFortyFivePercent)
+{
+    // One colour throughout, flat surface: both layers cover the same pixels, the second at
+    // 0.45 of the colour's alpha. On black, red = a0 + a1 (255 - a0) / 255.
+    for (const auto alpha : { 100, 200 })
+    {
+        const auto colour = juce::Colour(0xffff0000u).withAlpha((juce::uint8) alpha);
+        auto image = juce::Image(juce::Image::RGB, 40, 40, true);
+        {
+            juce::Graphics g(image);
+            fillLiquid(g, { 0.0f, 0.0f, 40.0f, 40.0f }, 1.0f, 0.0f, 0.0f, colour, colour, 0.0f);
+        }
+        const auto second = std::round((double) alpha * 0.45);
+        const auto expected = alpha + second * (255.0 - alpha) / 255.0;
+        EXPECT_NEAR(image.getPixelAt(20, 20).getRed(), expected, 2.0) << alpha;
+    }
+}
+
+TEST_F(UiCachesTest, GlassCardFillSheenAndOutline)
+{
+    // A card (10, 10, 100, 80) on a transparent image: white at alpha 9 inside, a sheen from
+    // alpha 10 to 0 over its top 40 units, an outline at alpha 20 along the inside of its edge.
+    auto image = blankImage(120, 100);
+    {
+        juce::Graphics g(image);
+        drawGlassCard(g, { 10.0f, 10.0f, 100.0f, 80.0f }, 8.0f);
+    }
+    const auto alphaAt = [&image](int x, int y) { return (int) image.getPixelAt(x, y).getAlpha(); };
+    const auto over = [](double top, double below) { return top + below * (255.0 - top) / 255.0; };
+    const auto sheen = [](double row) { return 10.0 * (1.0 - (row + 0.5 - 10.0) / 40.0); };
+
+    EXPECT_EQ(alphaAt(5, 50), 0);
+    EXPECT_EQ(alphaAt(60, 5), 0);
+    EXPECT_EQ(alphaAt(60, 95), 0);
+
+    EXPECT_NEAR(alphaAt(60, 70), 9, 1);                    // below the sheen: the fill alone
+    EXPECT_NEAR(alphaAt(60, 12), over(sheen(12), 9), 2.0); // top of the sheen
+    EXPECT_NEAR(alphaAt(60, 30), over(sheen(30), 9), 2.0);
+    EXPECT_NEAR(alphaAt(60, 52), 9, 1); // the sheen stops 40 units down
+    EXPECT_GT(alphaAt(60, 12), alphaAt(60, 30));
+    EXPECT_GT(alphaAt(60, 30), alphaAt(60, 48));
+
+    // The outline covers the edge pixels fully, over the fill.
+    for (const auto& p : { juce::Point<int>(10, 70), { 109, 70 }, { 60, 89 } })
+        EXPECT_NEAR(alphaAt(p.x, p.y), over(20, 9), 2.0) << p.toString();
+    EXPECT_NEAR(alphaAt(11, 70), 9, 1);                              // and nothing inside it
+    EXPECT_NEAR(alphaAt(60, 10), over(20, over(sheen(10), 9)), 3.0); // three layers, three roundings
+}
+
 TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirSlots)
 {
     setAnimationClockOverride(42.0);
@@ -337,7 +415,7 @@ TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirSlots)
     EXPECT_FALSE(scratchPaths()[1].isEmpty());
 }
 
-TEST(LiquidLook, ColourTable)
+TEST_F(LiquidLookTest, ColourTable)
 {
     LiquidLook look;
     const auto transparent = juce::Colour(0x00000000u);
@@ -346,25 +424,25 @@ TEST(LiquidLook, ColourTable)
         { juce::Slider::textBoxTextColourId, Palette::ink },
         { juce::Slider::textBoxOutlineColourId, transparent },
         { juce::Slider::textBoxBackgroundColourId, transparent },
-        { juce::Slider::textBoxHighlightColourId, Palette::accent.withAlpha((juce::uint8)89) },
+        { juce::Slider::textBoxHighlightColourId, Palette::accent.withAlpha((juce::uint8) 89) },
         { juce::Label::textColourId, Palette::ink },
         { juce::ComboBox::textColourId, Palette::ink },
         { juce::ComboBox::arrowColourId, Palette::accent },
         { juce::PopupMenu::textColourId, Palette::ink },
-        { juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha((juce::uint8)64) },
+        { juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha((juce::uint8) 64) },
         { juce::PopupMenu::highlightedTextColourId, Palette::white },
         { juce::TextEditor::backgroundColourId, Palette::background },
         { juce::TextEditor::textColourId, Palette::ink },
-        { juce::TextEditor::highlightColourId, Palette::accent.withAlpha((juce::uint8)89) },
+        { juce::TextEditor::highlightColourId, Palette::accent.withAlpha((juce::uint8) 89) },
         { juce::TextEditor::outlineColourId, transparent },
         { juce::TextEditor::focusedOutlineColourId, Palette::accent },
         { juce::CaretComponent::caretColourId, Palette::accent },
-        { juce::TooltipWindow::backgroundColourId, Palette::background.withAlpha((juce::uint8)242) },
+        { juce::TooltipWindow::backgroundColourId, Palette::background.withAlpha((juce::uint8) 242) },
         { juce::TooltipWindow::textColourId, Palette::ink },
-        { juce::TooltipWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8)102) },
+        { juce::TooltipWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8) 102) },
         { juce::AlertWindow::backgroundColourId, Palette::background },
         { juce::AlertWindow::textColourId, Palette::ink },
-        { juce::AlertWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8)128) },
+        { juce::AlertWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8) 128) },
         { juce::TextButton::buttonColourId, juce::Colour(0xff0d2530u) },
         { juce::TextButton::textColourOffId, Palette::ink },
         { juce::PopupMenu::headerTextColourId, Palette::accent },
@@ -374,7 +452,7 @@ TEST(LiquidLook, ColourTable)
         EXPECT_EQ(look.findColour(id).getARGB(), colour.getARGB()) << std::hex << id;
 }
 
-TEST(LiquidLook, FontsAndTextBoxes)
+TEST_F(LiquidLookTest, FontsAndTextBoxes)
 {
     LiquidLook look;
     EXPECT_EQ(look.getPopupMenuFont().getHeight(), 12.5f);
@@ -406,7 +484,7 @@ TEST(LiquidLook, FontsAndTextBoxes)
     }
 }
 
-TEST(LiquidLook, ComboBoxTextPosition)
+TEST_F(LiquidLookTest, ComboBoxTextPosition)
 {
     LiquidLook look;
     juce::ComboBox box;
@@ -441,12 +519,12 @@ TEST(KnobGeometry, RadiiFromAreaAndCap)
 
     for (const auto& c : cases)
     {
-        const auto geo = knobGeometry(10, 20, c.w, c.h, c.maxSize);
+        const auto geo = liquidKnobGeometry(10, 20, c.w, c.h, c.maxSize);
         EXPECT_FLOAT_EQ(geo.ringRadius, c.ring) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(geo.bodyRadius, c.body) << c.w << "x" << c.h;
         EXPECT_EQ(geo.large, c.large);
-        EXPECT_FLOAT_EQ(geo.centreX, 10.0f + (float)c.w / 2.0f);
-        EXPECT_FLOAT_EQ(geo.centreY, 20.0f + (float)c.h / 2.0f);
+        EXPECT_FLOAT_EQ(geo.centreX, 10.0f + (float) c.w / 2.0f);
+        EXPECT_FLOAT_EQ(geo.centreY, 20.0f + (float) c.h / 2.0f);
     }
 }
 
@@ -455,7 +533,7 @@ namespace
 constexpr float knobStart = juce::MathConstants<float>::pi * 1.25f;
 constexpr float knobEnd = juce::MathConstants<float>::pi * 2.75f;
 
-juce::Image renderKnob(int size, KnobLook look, juce::Image::PixelFormat format = juce::Image::ARGB)
+juce::Image renderKnob(int size, LiquidKnobLook look, juce::Image::PixelFormat format = juce::Image::ARGB)
 {
     look.startAngle = knobStart;
     look.endAngle = knobEnd;
@@ -468,13 +546,13 @@ juce::Image renderKnob(int size, KnobLook look, juce::Image::PixelFormat format 
 // Largest distance from the image centre of a pixel that was drawn on.
 float drawnRadius(const juce::Image& image)
 {
-    const auto c = (float)image.getWidth() / 2.0f;
+    const auto c = (float) image.getWidth() / 2.0f;
     float result = 0.0f;
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt(x, y).getAlpha() > 0)
-                result =
-                    juce::jmax(result, juce::Point<float>((float)x + 0.5f, (float)y + 0.5f).getDistanceFrom({ c, c }));
+                result = juce::jmax(result,
+                                    juce::Point<float>((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom({ c, c }));
     return result;
 }
 } // namespace
@@ -485,7 +563,7 @@ TEST_F(UiCachesTest, KnobStaysInsideItsDiameterCap)
     for (const auto& [maxSize, pos] :
          { std::pair { 46.0f, 0.5f }, { 46.0f, 1.0f }, { 136.0f, 0.3f }, { 136.0f, 1.0f } })
     {
-        KnobLook look;
+        LiquidKnobLook look;
         look.maxSize = maxSize;
         look.sliderPos = pos;
         look.hot = true;
@@ -497,7 +575,7 @@ TEST_F(UiCachesTest, KnobStaysInsideItsDiameterCap)
 
 TEST_F(UiCachesTest, KnobWithoutRoomDrawsNothingMirrored)
 {
-    KnobLook look;
+    LiquidKnobLook look;
     look.sliderPos = 0.7f;
 
     // No ring at all: nothing.
@@ -508,7 +586,7 @@ TEST_F(UiCachesTest, KnobWithoutRoomDrawsNothingMirrored)
     int brightestRed = 0;
     for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 14; ++x)
-            brightestRed = juce::jmax(brightestRed, (int)image.getPixelAt(x, y).getRed());
+            brightestRed = juce::jmax(brightestRed, (int) image.getPixelAt(x, y).getRed());
     EXPECT_LT(brightestRed, 120);
 }
 
@@ -517,7 +595,7 @@ TEST_F(UiCachesTest, BipolarKnobDrawsNoArcAtMidTravel)
     // Accent core of the arc: a strongly green pixel on the ring, away from the pointer.
     auto arcPixelsAt = [](float pos, bool bipolar)
     {
-        KnobLook look;
+        LiquidKnobLook look;
         look.sliderPos = pos;
         look.bipolar = bipolar;
         const auto image = renderKnob(60, look, juce::Image::RGB);

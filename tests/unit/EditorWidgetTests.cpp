@@ -31,7 +31,18 @@ struct GestureCounter : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++ends; }
 };
 
-class EditorWidgets : public ::testing::Test
+// Painting fills the shared fonts, paths and gradients; like an editor window, every test that
+// paints holds a guard, so the caches are released when it ends and nothing outlives the test run.
+class PaintingTest : public ::testing::Test
+{
+protected:
+    const UiCacheGuard uiCaches;
+};
+
+using PillButtonTest = PaintingTest;
+using PillChooserTest = PaintingTest;
+
+class EditorWidgets : public PaintingTest
 {
 protected:
     UvoAudioProcessor processor;
@@ -88,11 +99,11 @@ TEST_F(EditorWidgets, KnobSetsUpCaptionAndDial)
     EXPECT_EQ(knob.slider.getMouseDragSensitivity(), 200);
     EXPECT_EQ(knob.slider.getTextBoxPosition(), juce::Slider::TextBoxBelow);
     EXPECT_TRUE(knob.slider.isTextBoxEditable());
-    EXPECT_FALSE((bool)knob.slider.getProperties()["bipolar"]);
+    EXPECT_FALSE((bool) knob.slider.getProperties()["bipolar"]);
     EXPECT_FALSE(knob.slider.getProperties().contains("maxSize"));
 
     Knob bipolar(state, "tension", "Tension", true, {});
-    EXPECT_TRUE((bool)bipolar.slider.getProperties()["bipolar"]);
+    EXPECT_TRUE((bool) bipolar.slider.getProperties()["bipolar"]);
     EXPECT_EQ(Knob(state, "crossover", juce::String::fromUTF8("Fr\xc3\xa9q"), false, {}).label.getText(),
               juce::String::fromUTF8("FR\xc3\x89Q"));
 }
@@ -237,7 +248,7 @@ TEST_F(EditorWidgets, PillGroupSegmentBounds)
     for (int i = 0; i < 7; ++i)
     {
         const auto r = rate.segmentBounds(i);
-        EXPECT_FLOAT_EQ(r.getX(), (float)i * (sw + 3.0f));
+        EXPECT_FLOAT_EQ(r.getX(), (float) i * (sw + 3.0f));
         EXPECT_FLOAT_EQ(r.getY(), 0.0f);
         EXPECT_FLOAT_EQ(r.getWidth(), sw);
         EXPECT_FLOAT_EQ(r.getHeight(), 20.0f);
@@ -389,8 +400,8 @@ TEST_F(EditorWidgets, PillGroupTintsOnlyTheSelectedSegment)
             const auto r = group.segmentBounds(i);
             const auto probe = vertical ? juce::Point<float>(r.getCentreX(), r.getY() + 3.5f)
                                         : juce::Point<float>(r.getCentreX(), 3.5f);
-            const auto pixel = image.getPixelAt((int)probe.x, (int)probe.y);
-            const auto tint = (int)pixel.getGreen() - (int)pixel.getRed();
+            const auto pixel = image.getPixelAt((int) probe.x, (int) probe.y);
+            const auto tint = (int) pixel.getGreen() - (int) pixel.getRed();
 
             if (i == 3)
             {
@@ -402,13 +413,13 @@ TEST_F(EditorWidgets, PillGroupTintsOnlyTheSelectedSegment)
             }
 
             // The hovered segment is lighter than its idle neighbours.
-            EXPECT_EQ((int)pixel.getRed(), i == 5 ? 20 : (i == 3 ? pixel.getRed() : 10)) << i;
+            EXPECT_EQ((int) pixel.getRed(), i == 5 ? 20 : (i == 3 ? pixel.getRed() : 10)) << i;
         }
     }
 }
 
 //==============================================================================
-TEST(PillChooser, ClickMapping)
+TEST_F(PillChooserTest, ClickMapping)
 {
     struct Case
     {
@@ -444,7 +455,7 @@ TEST(PillChooser, ClickMapping)
     }
 }
 
-TEST(PillChooser, ReportsEveryClickAndStartsPlain)
+TEST_F(PillChooserTest, ReportsEveryClickAndStartsPlain)
 {
     PillChooser chooser({ juce::String::fromUTF8("\xe2\x80\x94"), "4", "8", "16", "32" });
     EXPECT_EQ(chooser.selected, 0);
@@ -464,7 +475,7 @@ TEST(PillChooser, ReportsEveryClickAndStartsPlain)
 }
 
 //==============================================================================
-TEST(PillButton, ConstructionSettings)
+TEST_F(PillButtonTest, ConstructionSettings)
 {
     PillButton button(juce::String::fromUTF8("\xc3\x89"
                                              "DITER"),
@@ -487,7 +498,7 @@ TEST(PillButton, ConstructionSettings)
     EXPECT_EQ(info.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
 }
 
-TEST(PillButton, IconsStayAroundTheirCentre)
+TEST_F(PillButtonTest, IconsStayAroundTheirCentre)
 {
     // Every icon lies within a few units of its centre: an arc joined to the path's start
     // would draw a line from the origin, far outside this box.
@@ -524,7 +535,95 @@ TEST(PillButton, IconsStayAroundTheirCentre)
     }
 }
 
-TEST(PillButton, StatesChangeOutlineAndInk)
+TEST(PillButtonLayout, PillIconAndCaptionBox)
+{
+    struct Case
+    {
+        int w, h;
+        bool hasText;
+        int kind;
+        juce::Rectangle<float> pill;
+        float corner;
+        juce::Point<float> icon;
+        juce::Rectangle<int> captionBox;
+    };
+
+    const Case cases[] = {
+        // MIROIR: the icon at the left end, the caption box past it
+        { 78, 22, true, PillButton::mirrorIcon, { 1, 1, 76, 20 }, 10.0f, { 15, 11 }, { 23, 1, 48, 20 } },
+        // icon-only undo and redo: the icon in the middle of the button
+        { 34, 22, false, PillButton::undoIcon, { 1, 1, 32, 20 }, 10.0f, { 17, 11 }, { 7, 1, 20, 20 } },
+        { 40, 30, false, PillButton::redoIcon, { 1, 1, 38, 28 }, 14.0f, { 20, 15 }, { 7, 1, 26, 28 } },
+        // no icon: the caption box starts at x = 7
+        { 78, 22, true, PillButton::noIcon, { 1, 1, 76, 20 }, 10.0f, { 0, 0 }, { 7, 1, 64, 20 } },
+        // a taller pill pushes the caption further right
+        { 100, 30, true, PillButton::saveIcon, { 1, 1, 98, 28 }, 14.0f, { 19, 15 }, { 27, 1, 66, 28 } },
+        // corner + 6 = 16.5 rounds to even: the box starts at 23, not 24
+        { 79, 23, true, PillButton::mirrorIcon, { 1, 1, 77, 21 }, 10.5f, { 15.5f, 11.5f }, { 23, 1, 49, 21 } },
+        // too small for anything: sizes stay at 0, never negative
+        { 1, 1, true, PillButton::mirrorIcon, { 1, 1, 0, 0 }, 0.0f, { 5, 1 }, { 13, 1, 0, 0 } },
+        { 0, 0, false, PillButton::undoIcon, { 1, 1, 0, 0 }, 0.0f, { 1, 1 }, { 7, 1, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto layout = PillButton::layoutFor(c.w, c.h, c.hasText, c.kind);
+        const auto where = juce::String(c.w) + "x" + juce::String(c.h) + " kind " + juce::String(c.kind);
+        EXPECT_EQ(layout.pill, c.pill) << where;
+        EXPECT_FLOAT_EQ(layout.corner, c.corner) << where;
+        EXPECT_EQ(layout.hasIcon, c.kind != PillButton::noIcon) << where;
+        if (layout.hasIcon)
+        {
+            EXPECT_FLOAT_EQ(layout.iconCentre.x, c.icon.x) << where;
+            EXPECT_FLOAT_EQ(layout.iconCentre.y, c.icon.y) << where;
+        }
+        EXPECT_EQ(layout.captionBox, c.captionBox) << where;
+    }
+}
+
+TEST(PillButtonLayout, InfoButtonDiscAndMark)
+{
+    struct Case
+    {
+        int w, h;
+        juce::Rectangle<float> disc;
+        float dot;
+        juce::Point<float> dotCentre;
+        float stemW, stemH;
+        juce::Point<float> stemCentre;
+        float stemCorner;
+    };
+
+    const Case cases[] = {
+        { 20, 20, { 1.5f, 1.5f, 17, 17 }, 2.21f, { 10, 6.26f }, 1.87f, 6.12f, { 10, 12.04f }, 0.85f },
+        // wider than high: the disc follows the height and stays centred
+        { 28, 20, { 5.5f, 1.5f, 17, 17 }, 2.21f, { 14, 6.26f }, 1.87f, 6.12f, { 14, 12.04f }, 0.85f },
+        { 20, 32, { 1.5f, 7.5f, 17, 17 }, 2.21f, { 10, 12.26f }, 1.87f, 6.12f, { 10, 18.04f }, 0.85f },
+        // below 3 x 3 the disc has size 0
+        { 2, 2, { 1.5f, 1.5f, 0, 0 }, 0.0f, { 1.5f, 1.5f }, 0.0f, 0.0f, { 1.5f, 1.5f }, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto geometry = InfoButton::geometryFor(c.w, c.h);
+        const auto where = juce::String(c.w) + "x" + juce::String(c.h);
+        constexpr auto tolerance = 1.0e-4f;
+        EXPECT_NEAR(geometry.disc.getX(), c.disc.getX(), tolerance) << where;
+        EXPECT_NEAR(geometry.disc.getY(), c.disc.getY(), tolerance) << where;
+        EXPECT_NEAR(geometry.disc.getWidth(), c.disc.getWidth(), tolerance) << where;
+        EXPECT_NEAR(geometry.disc.getHeight(), c.disc.getHeight(), tolerance) << where;
+        EXPECT_NEAR(geometry.dotDiameter, c.dot, tolerance) << where;
+        EXPECT_NEAR(geometry.dotCentre.x, c.dotCentre.x, tolerance) << where;
+        EXPECT_NEAR(geometry.dotCentre.y, c.dotCentre.y, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getWidth(), c.stemW, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getHeight(), c.stemH, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getCentreX(), c.stemCentre.x, tolerance) << where;
+        EXPECT_NEAR(geometry.stem.getCentreY(), c.stemCentre.y, tolerance) << where;
+        EXPECT_NEAR(geometry.stemCorner, c.stemCorner, tolerance) << where;
+    }
+}
+
+TEST_F(PillButtonTest, StatesChangeOutlineAndInk)
 {
     // Sample the outline at the top middle of a 78 x 22 pill on black.
     auto render = [](bool active, bool enabled, bool over, bool down)
@@ -544,7 +643,7 @@ TEST(PillButton, StatesChangeOutlineAndInk)
     const auto disabled = render(false, false, false, false);
     const auto active = render(true, true, false, false);
 
-    const auto outline = [](const juce::Image& im) { return (int)im.getPixelAt(39, 1).getGreen(); };
+    const auto outline = [](const juce::Image& im) { return (int) im.getPixelAt(39, 1).getGreen(); };
     EXPECT_GT(outline(hovered), outline(idle));
     EXPECT_GT(outline(idle), outline(disabled));
     EXPECT_GT(outline(active), outline(idle));
@@ -553,7 +652,7 @@ TEST(PillButton, StatesChangeOutlineAndInk)
     const auto inside = [](const juce::Image& im)
     {
         const auto p = im.getPixelAt(39, 4);
-        return (int)p.getGreen() - (int)p.getRed();
+        return (int) p.getGreen() - (int) p.getRed();
     };
     EXPECT_GT(inside(active), 20);
     EXPECT_LE(std::abs(inside(idle)), 2);
