@@ -7,3 +7,11 @@ function(uvo_strict_warnings sources)
         set_source_files_properties(${sources} PROPERTIES COMPILE_OPTIONS "-Werror")
     endif()
 endfunction()
+
+# The gain and curve arithmetic is written in a fixed order; no fused
+# multiply-adds, so every platform computes the same samples.
+function(uvo_exact_float_math sources)
+    if(NOT MSVC)
+        set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS "-ffp-contract=off")
+    endif()
+endfunction()
