@@ -62,9 +62,9 @@ void BM_Baseline_MinimalPump(benchmark::State& state)
             phase += inc;
             if (phase >= 1.0)
                 phase -= 1.0;
-            const float pos = (float)phase * 8192.0f;
-            const int j = (int)pos;
-            const float depth = table[(size_t)j] + (table[(size_t)j + 1] - table[(size_t)j]) * (pos - (float)j);
+            const float pos = (float) phase * 8192.0f;
+            const int j = (int) pos;
+            const float depth = table[(size_t) j] + (table[(size_t) j + 1] - table[(size_t) j]) * (pos - (float) j);
             gain += juce::jlimit(-maxStep, maxStep, (1.0f - depth) - gain);
             left[i] *= gain;
             right[i] *= gain;
@@ -98,7 +98,7 @@ void runProcessor(benchmark::State& state, int trigger, bool sidechain)
         processor->setBusesLayout(layout);
     }
     processor->prepareToPlay(sampleRate, blockSize);
-    *processor->triggerParam = (float)trigger;
+    *processor->triggerParam = (float) trigger;
 
     const int channels = sidechain ? 4 : 2;
     juce::AudioBuffer<float> source(channels, blockSize), buffer(channels, blockSize);
@@ -111,7 +111,7 @@ void runProcessor(benchmark::State& state, int trigger, bool sidechain)
     {
         buffer.makeCopyOf(source, true);
         if (trigger == 1 && blocks % 40 == 0)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)100), 123);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 123);
         processor->processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getWritePointer(0));
         head.advance(blockSize);

@@ -139,13 +139,13 @@ void UvoAudioProcessor::renderCustomTable()
     const auto& shape = customShape;
     // The stored curve is sanitised; the clamp only keeps a stray count in bounds.
     const int n = juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);
-    const auto point = [&shape](int i) -> const Uvo::ShapePoint& { return shape.points[(size_t)i]; };
+    const auto point = [&shape](int i) -> const Uvo::ShapePoint& { return shape.points[(size_t) i]; };
     auto& table = customTable.table;
     int s = 0;
 
     for (int j = 0; j <= Uvo::curveTableLast; ++j)
     {
-        const float t = (float)j * (1.0f / 8192.0f);
+        const float t = (float) j * (1.0f / 8192.0f);
         float level = 1.0f;
 
         if (n >= 2)
@@ -172,7 +172,7 @@ void UvoAudioProcessor::renderCustomTable()
 
         // Written so that a NaN level reads as full volume (no dip).
         level = level >= 0.0f ? (level <= 1.0f ? level : 1.0f) : (level < 0.0f ? 0.0f : 1.0f);
-        table[(size_t)j] = 1.0f - level;
+        table[(size_t) j] = 1.0f - level;
     }
 
     ++shapeVersion;

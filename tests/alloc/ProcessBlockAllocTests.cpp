@@ -48,8 +48,8 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
     proc.setPlayHead(&head);
     proc.prepareToPlay(48000.0, 4096);
 
-    *proc.triggerParam = (float)c.trigger;
-    *proc.bandParam = (float)c.band;
+    *proc.triggerParam = (float) c.trigger;
+    *proc.bandParam = (float) c.band;
 
     juce::AudioBuffer<float> buffer(4, 4096); // main stereo + side-chain stereo
     juce::MidiBuffer midi;
@@ -61,15 +61,15 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
 
     for (int blockIndex = 0; blockIndex < 300; ++blockIndex)
     {
-        const int n = sizes[blockIndex % (int)std::size(sizes)];
+        const int n = sizes[blockIndex % (int) std::size(sizes)];
 
         // Message-thread side between blocks (not counted): parameters, curves, MIDI.
-        *proc.amountParam = (float)rng.nextInt(101);
-        *proc.tensionParam = (float)rng.nextInt(201) - 100.0f;
-        *proc.smoothParam = blockIndex % 7 == 0 ? (float)rng.nextInt(101) : proc.smoothParam->load();
-        *proc.rateParam = (float)rng.nextInt(7);
-        *proc.curveParam = (float)rng.nextInt(12);
-        *proc.nudgeParam = (float)rng.nextInt(41) - 20.0f;
+        *proc.amountParam = (float) rng.nextInt(101);
+        *proc.tensionParam = (float) rng.nextInt(201) - 100.0f;
+        *proc.smoothParam = blockIndex % 7 == 0 ? (float) rng.nextInt(101) : proc.smoothParam->load();
+        *proc.rateParam = (float) rng.nextInt(7);
+        *proc.curveParam = (float) rng.nextInt(12);
+        *proc.nudgeParam = (float) rng.nextInt(41) - 20.0f;
         *proc.customParam = blockIndex % 3 == 0 ? 1.0f : 0.0f;
         if (blockIndex % 5 == 0)
         {
@@ -79,9 +79,9 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
             proc.setCustomShape(shape);
         }
         if (blockIndex % 50 == 25)
-            *proc.triggerParam = (float)((c.trigger + 1) % 3); // a mode switch, and back
+            *proc.triggerParam = (float) ((c.trigger + 1) % 3); // a mode switch, and back
         else
-            *proc.triggerParam = (float)c.trigger;
+            *proc.triggerParam = (float) c.trigger;
 
         head.present = c.positionPresent;
         head.info.setIsPlaying(c.playing);
@@ -92,7 +92,7 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
 
         midi.clear();
         for (int k = 0; k < 4 && n > 0; ++k)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)100), rng.nextInt(n));
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), rng.nextInt(n));
 
         buffer.setSize(4, n, false, false, true);
         for (int ch = 0; ch < 4; ++ch)

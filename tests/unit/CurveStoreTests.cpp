@@ -15,14 +15,14 @@ Uvo::ShapeData shapeOf(std::initializer_list<Uvo::ShapePoint> points)
 {
     Uvo::ShapeData s;
     for (const auto& p : points)
-        s.points[(size_t)s.numPoints++] = p;
+        s.points[(size_t) s.numPoints++] = p;
     return s;
 }
 
 // A curve that differs from every other one made with a different i.
 Uvo::ShapeData numbered(int i)
 {
-    return shapeOf({ { 0.0f, 0.0f, 0.0f }, { 0.001f * (float)(i + 1), 0.5f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
+    return shapeOf({ { 0.0f, 0.0f, 0.0f }, { 0.001f * (float) (i + 1), 0.5f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
 }
 
 struct HostWatcher final : juce::AudioProcessorListener
@@ -64,7 +64,7 @@ TEST_F(CurveStore, ConstructionRendersAndPublishesTheDefaultCurve)
     EXPECT_NEAR(t[2048], 0.2335f, 1e-4f);
     EXPECT_NEAR(t[4096], 0.0417f, 1e-4f);
     for (int j = 4916; j <= 8192; ++j)
-        ASSERT_EQ(t[(size_t)j], 0.0f) << j;
+        ASSERT_EQ(t[(size_t) j], 0.0f) << j;
 }
 
 struct RenderCase
@@ -83,7 +83,7 @@ TEST_P(CurveStoreRender, EntriesAreDepths)
     auto proc = std::make_unique<UvoAudioProcessor>();
     proc->setCustomShape(GetParam().shape);
     for (const auto& [j, depth] : GetParam().entries)
-        EXPECT_FLOAT_EQ(proc->customTable.table[(size_t)j], depth) << GetParam().name << " entry " << j;
+        EXPECT_FLOAT_EQ(proc->customTable.table[(size_t) j], depth) << GetParam().name << " entry " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -58,9 +58,9 @@ TEST_F(ProcessorEngine, NoteOnRestartsTheCurveAtItsOffset)
     *proc->triggerParam = 1.0f;
     auto buffer = ones(256);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)0), 20); // velocity 0: a note-off
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 0), 20); // velocity 0: a note-off
     midi.addEvent(juce::MidiMessage::noteOff(1, 36), 50);
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 100);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 100);
     proc->processBlock(buffer, midi);
 
     EXPECT_EQ(buffer.getSample(0, 99), 1.0f);
@@ -76,7 +76,7 @@ TEST_F(ProcessorEngine, NoteOnsOutsideTheBlockActOnItsEdges)
     *proc->triggerParam = 1.0f;
     auto buffer = ones(256);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 1000);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 1000);
     proc->processBlock(buffer, midi);
 
     EXPECT_EQ(buffer.getSample(0, 254), 1.0f);
@@ -89,7 +89,7 @@ TEST_F(ProcessorEngine, AtMost512NoteOnsPerBlock)
     auto buffer = ones(1024);
     juce::MidiBuffer midi;
     for (int i = 0; i < 600; ++i)
-        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), i);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), i);
     proc->processBlock(buffer, midi);
     EXPECT_EQ(proc->engine.triggerCount.load(), 512);
 }
@@ -101,7 +101,7 @@ TEST_F(ProcessorEngine, MidiIsClearedInEveryMode)
         *proc->triggerParam = mode;
         auto buffer = ones(64);
         juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 3);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 3);
         proc->processBlock(buffer, midi);
         EXPECT_TRUE(midi.isEmpty()) << mode;
     }
@@ -158,7 +158,7 @@ TEST_F(ProcessorEngine, BypassPassesAudioAndRestsTheCurve)
     ASSERT_LT(proc->engine.displayGain.load(), 1.0f);
 
     buffer = ones(1000);
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 3);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 3);
     proc->processBlockBypassed(buffer, midi);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(buffer.getSample(0, i), 1.0f);
