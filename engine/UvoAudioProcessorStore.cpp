@@ -65,14 +65,12 @@ void UvoAudioProcessor::beginShapeEdit()
 void UvoAudioProcessor::endShapeEdit()
 {
     const juce::ScopedLock lock(storeLock);
-    if (shapeGestureOpen && !undoStack.empty())
-    {
-        if (undoStack.back() == customShape)
-            undoStack.pop_back(); // no net change: no undo step
-        else
-            while (undoStack.size() > undoCapacity)
-                undoStack.erase(undoStack.begin());
-    }
+    if (shapeGestureOpen && !undoStack.empty() && undoStack.back() == customShape)
+        undoStack.pop_back(); // no net change: no undo step
+
+    // The gesture's entry may have made 101; outside a gesture the cap is 100.
+    while (undoStack.size() > undoCapacity)
+        undoStack.erase(undoStack.begin());
 
     shapeGestureOpen = false;
 }
@@ -101,7 +99,12 @@ bool UvoAudioProcessor::redoShape()
         if (redoStack.empty())
             return false;
 
-        undoStack.push_back(customShape);
+        // Inside a gesture the stack may hold the gesture's extra entry (the
+        // redo entry came from it); outside one the cap of 100 holds.
+        if (shapeGestureOpen)
+            undoStack.push_back(customShape);
+        else
+            pushUndoEntry(customShape);
         customShape = redoStack.back();
         redoStack.pop_back();
 
