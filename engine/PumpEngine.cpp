@@ -362,12 +362,21 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     // 5.-7. Source table and its smoothed copy.
     updateSourceTable(curveIndex);
 
-    // 8.-10. Tempo, cycle length, increments.
-    if (t.hasUsableTempo())
-        tempoBpm = t.bpm;
-
+    // 8.-10. Tempo, cycle length, increments. A tempo so large that the
+    // quarter notes per sample or the cycle's increment overflow counts as
+    // absent: the phase must stay a number.
     const double barLength = quarterNotesPerBar > 0.0 ? quarterNotesPerBar : 4.0;
     const double rate = rateInQuarterNotes(params.rate, barLength);
+    const auto usableIncrements = [&](double bpm) noexcept
+    {
+        const double l = bpm / (sampleRate * 60.0);
+        return isFinite(l) && isFinite(l / rate);
+    };
+    if (t.hasUsableTempo() && usableIncrements(t.bpm))
+        tempoBpm = t.bpm;
+    if (!usableIncrements(tempoBpm)) // a tempo taken earlier, with a longer cycle
+        tempoBpm = 120.0;
+
     const double L = tempoBpm / (sampleRate * 60.0);
     const double inc = L / rate;
     const double maxStep = std::max(0.0, std::ceil(barLength / rate - stepCountMargin) - 1.0);
@@ -417,7 +426,7 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 
     // 17. Leaving the grid: the free-running cycle continues from the phase reached.
     if (mode == (int) TriggerMode::sync && !syncPlaying && wasSyncPlaying)
-        freeRunPhase = std::max(phase, 0.0);
+        freeRunPhase = phase > 0.0 && phase < 1.0 ? phase : 0.0;
     wasSyncPlaying = syncPlaying;
 
     // 18. Per sample: detector, then depth, then tension, amount and gain.
@@ -628,9 +637,11 @@ void PumpEngine::renderFreeRun(float* gains, int numSamples, double inc, Stage& 
     for (int x = 0; x < numSamples; ++x)
     {
         p += inc;
-        if (p >= 1.0)
+        if (!(p < 1.0)) // written so that NaN wraps too
         {
             p -= std::floor(p);
+            if (!(p >= 0.0 && p < 1.0))
+                p = 0.0;
             triggerCount.fetch_add(1);
         }
         gainNow = slewGain(gainNow, stage(PumpEngine::lookupDepth(table, p)), maxStep);
@@ -669,7 +680,7 @@ void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const i
         {
             y = PumpEngine::lookupDepth(table, phase);
             phase += inc;
-            if (phase >= 1.0)
+            if (!(phase < 1.0)) // NaN ends the curve too
             {
                 phase = -1.0;
                 holdValue = endDepth;

@@ -96,8 +96,8 @@ public:
     void prepare(double newSampleRate) noexcept;
 
     // The rate a prepare uses: NaN, infinite, non-positive and absurd rates
-    // fall back to 48 kHz.
-    static double usableSampleRate(double rate) noexcept { return rate > 0.0 && rate < 1.0e9 ? rate : 48000.0; }
+    // (below 1 Hz, or from 1 GHz up) fall back to 48 kHz.
+    static double usableSampleRate(double rate) noexcept { return rate >= 1.0 && rate < 1.0e9 ? rate : 48000.0; }
 
     // Starts a block of numSamples samples.
     void beginBlock(const PumpBlockInput& input, int numSamples) noexcept;

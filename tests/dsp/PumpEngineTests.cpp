@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -178,7 +179,8 @@ TEST(PumpEnginePrepare, RateDependentConstants)
     e.prepare(44100.0);
     EXPECT_EQ(e.rampLength, 1323);
 
-    for (double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        1e-300, 0.5, 1e9, 1e300 })
     {
         e.prepare(bad);
         EXPECT_EQ(e.sampleRate, 48000.0);
@@ -360,6 +362,88 @@ TEST(PumpEngineSync, AbsurdHostValuesNeverBreakTheGrid)
         {
             EXPECT_EQ(e.tempoBpm, 120.0) << c.name;
         }
+    }
+}
+
+// Finite but absurd host values (time signatures, tempi, sample rates) that
+// could overflow the cycle's increment, each followed by sane blocks with the
+// transport stopped: the free-running cycle must come back, with a finite
+// phase and a gain that moves again.
+TEST(PumpEngineSync, AbsurdValuesLeaveTheFreeRunningCycleAlive)
+{
+    struct Bad
+    {
+        const char* name;
+        double sampleRate, bpm;
+        int numerator, denominator, rate;
+        bool playing;
+    };
+    const Bad cases[] = {
+        { "hugeTempoTinyBar", fs, 1.7e308, 1, 2147483647, 6, false },
+        { "hugeTempoTinyBarPlaying", fs, 1.7e308, 1, 2147483647, 6, true },
+        { "hugeTempoSixteenths", fs, 1.7e308, 4, 4, 0, false },
+        { "hugeBar", fs, 1.7e308, 2147483647, 1, 6, false },
+        { "tinyBarSaneTempo", fs, 120.0, 1, 2147483647, 6, false },
+        { "negativeSignature", fs, 120.0, -3, -2147483647, 6, false },
+        { "tinyRate", 1e-300, 120.0, 4, 4, 4, false },
+        { "tinyRateHugeTempo", 1e-300, 1.7e308, 1, 2147483647, 6, false },
+        { "subHertzRate", 0.5, 1e300, 4, 4, 4, false },
+        { "gigahertzRate", 1e12, 1.7e308, 1, 2147483647, 6, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        PumpEngine e;
+        e.prepare(c.sampleRate);
+        EXPECT_TRUE(std::isfinite(e.maxGainStep) && e.maxGainStep > 0.0f) << c.name;
+        EXPECT_TRUE(e.sampleRate >= 1.0 && e.sampleRate < 1e9) << c.name;
+
+        PumpBlockInput in;
+        in.params.amount = 1.0f;
+        in.params.rate = c.rate;
+        in.transport.isPlaying = c.playing;
+        in.transport.hasBpm = true;
+        in.transport.bpm = c.bpm;
+        in.transport.hasPpq = true;
+        in.transport.ppq = 3.0;
+        in.transport.hasTimeSignature = true;
+        in.transport.numerator = c.numerator;
+        in.transport.denominator = c.denominator;
+
+        float gains[512];
+        for (int b = 0; b < 8; ++b)
+        {
+            e.process(in, 512, gains);
+            for (float g : gains)
+                ASSERT_TRUE(g >= 0.0f && g <= 1.0f) << c.name;
+            ASSERT_TRUE(e.phase >= 0.0 && e.phase < 1.0) << c.name;
+            ASSERT_TRUE(std::isfinite(e.tempoBpm)) << c.name;
+        }
+
+        // Sane blocks, transport stopped: 120 BPM, 4/4, "1/4" (24000 samples a cycle).
+        PumpBlockInput sane;
+        sane.params.amount = 1.0f;
+        sane.params.rate = 4;
+        sane.transport.hasBpm = true;
+        sane.transport.bpm = 120.0;
+
+        const int32_t countBefore = e.triggerCount.load();
+        float lowest = 1.0f, highest = 0.0f;
+        for (int b = 0; b < 200; ++b)
+        {
+            e.process(sane, 512, gains);
+            for (float g : gains)
+            {
+                lowest = std::min(lowest, g);
+                highest = std::max(highest, g);
+            }
+        }
+        EXPECT_TRUE(std::isfinite(e.phase) && e.phase >= 0.0 && e.phase < 1.0) << c.name;
+        EXPECT_EQ(e.tempoBpm, 120.0) << c.name;
+        const int32_t wraps = e.triggerCount.load() - countBefore; // 102400 samples: 4.27 cycles
+        EXPECT_TRUE(wraps == 4 || wraps == 5) << c.name << " " << wraps;
+        EXPECT_LT(lowest, 0.1f) << c.name; // the curve dips and recovers
+        EXPECT_GT(highest, 0.9f) << c.name;
     }
 }
 
