@@ -537,9 +537,13 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         const double boundary =
             point.step < chunkMaxStep ? barStartPos + (double) (point.step + 1) * o : barStartPos + g;
         const double samplesLeft = (boundary - pos0) / L;
-        int guess = numSamples - 1;
-        if (samplesLeft < (double) (numSamples - x))
+        // Only a positive estimate inside the chunk is converted to an int;
+        // anything else (not a number, or not ahead) searches from the run's start.
+        int guess = x;
+        if (samplesLeft > 0.0 && samplesLeft < (double) (numSamples - x))
             guess = x + std::max(0, (int) std::ceil(samplesLeft) - 1);
+        else if (samplesLeft >= (double) (numSamples - x))
+            guess = numSamples - 1;
 
         int lo = x;          // known to be in the run
         int hi = numSamples; // first sample known to be past it (or the chunk's end)
