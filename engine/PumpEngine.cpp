@@ -67,6 +67,27 @@ inline float clampTension(float t) noexcept
 
 inline bool isFinite(double v) noexcept { return std::isfinite(v); }
 
+// True when every detector input of the chunk (the mean of the channels, as the
+// detector is fed) is zero. No side-chain feeds zeros.
+inline bool isSilentInput(const float* const* sidechain, int numChannels, int numSamples) noexcept
+{
+    bool silent = true;
+    if (numChannels >= 2)
+    {
+        const float* a = sidechain[0];
+        const float* b = sidechain[1];
+        for (int i = 0; i < numSamples; ++i)
+            silent &= (a[i] + b[i]) * 0.5f == 0.0f;
+    }
+    else if (numChannels == 1)
+    {
+        const float* a = sidechain[0];
+        for (int i = 0; i < numSamples; ++i)
+            silent &= a[i] == 0.0f;
+    }
+    return silent;
+}
+
 // The gain moves toward its target by at most maxStep per sample and stays
 // within 0..1: clamp(gain + clamp(target - gain, -maxStep, maxStep), 0, 1).
 //
@@ -238,7 +259,15 @@ int PumpEngine::runDetector(const float* const* sidechain, int numChannels, int 
                             int32_t* fireOffsets) noexcept
 {
     int count = 0;
-    if (numChannels >= 2)
+
+    // Once the detector is at rest, zeros only move its counters: a chunk whose
+    // detector input is all zeros (no side-chain, or a silent one) is counted
+    // instead of filtered. The threshold must be above 0 for nothing to fire.
+    if (threshold > 0.0f && detector.isAtRest() && isSilentInput(sidechain, numChannels, numSamples))
+    {
+        detector.skipSilence(numSamples, threshold);
+    }
+    else if (numChannels >= 2)
     {
         const float* a = sidechain[0];
         const float* b = sidechain[1];
@@ -252,10 +281,6 @@ int PumpEngine::runDetector(const float* const* sidechain, int numChannels, int 
         for (int i = 0; i < numSamples; ++i)
             if (detector.processSample(a[i], threshold))
                 fireOffsets[count++] = i;
-    }
-    else if (threshold > 0.0f && detector.isAtRest())
-    {
-        detector.skipSilence(numSamples, threshold); // no side-chain, nothing left ringing
     }
     else
     {
