@@ -62,9 +62,9 @@ void BM_Baseline_MinimalPump(benchmark::State& state)
             phase += inc;
             if (phase >= 1.0)
                 phase -= 1.0;
-            const float pos = (float)phase * 8192.0f;
-            const int j = (int)pos;
-            const float depth = table[(size_t)j] + (table[(size_t)j + 1] - table[(size_t)j]) * (pos - (float)j);
+            const float pos = (float) phase * 8192.0f;
+            const int j = (int) pos;
+            const float depth = table[(size_t) j] + (table[(size_t) j + 1] - table[(size_t) j]) * (pos - (float) j);
             gain += juce::jlimit(-maxStep, maxStep, (1.0f - depth) - gain);
             left[i] *= gain;
             right[i] *= gain;
@@ -80,8 +80,16 @@ void BM_Baseline_MinimalPump(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_MinimalPump)->Name("Pump/baseline_minimal");
 
-void runProcessor(benchmark::State& state, int trigger, bool sidechain)
+enum class Sidechain
 {
+    off,    // the side-chain bus disabled
+    silent, // the default layout: a stereo side-chain, here silent
+    noise,  // the default layout with a busy side-chain
+};
+
+void runProcessor(benchmark::State& state, int trigger, Sidechain sidechainInput)
+{
+    const bool sidechain = sidechainInput != Sidechain::off;
     juce::ScopedJuceInitialiser_GUI juceInit;
     auto processor = std::make_unique<UvoAudioProcessor>();
     SteadyPlayHead head;
@@ -98,11 +106,14 @@ void runProcessor(benchmark::State& state, int trigger, bool sidechain)
         processor->setBusesLayout(layout);
     }
     processor->prepareToPlay(sampleRate, blockSize);
-    *processor->triggerParam = (float)trigger;
+    *processor->triggerParam = (float) trigger;
 
     const int channels = sidechain ? 4 : 2;
     juce::AudioBuffer<float> source(channels, blockSize), buffer(channels, blockSize);
     fillNoise(source);
+    if (sidechainInput == Sidechain::silent)
+        for (int ch = 2; ch < channels; ++ch)
+            source.clear(ch, 0, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize(64);
     long blocks = 0;
@@ -111,7 +122,7 @@ void runProcessor(benchmark::State& state, int trigger, bool sidechain)
     {
         buffer.makeCopyOf(source, true);
         if (trigger == 1 && blocks % 40 == 0)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)100), 123);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 123);
         processor->processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getWritePointer(0));
         head.advance(blockSize);
@@ -125,7 +136,8 @@ void runProcessor(benchmark::State& state, int trigger, bool sidechain)
 // it can be taken off the processBlock figures.
 void BM_CopyOnly(benchmark::State& state)
 {
-    juce::AudioBuffer<float> source(2, blockSize), buffer(2, blockSize);
+    const int channels = (int) state.range(0);
+    juce::AudioBuffer<float> source(channels, blockSize), buffer(channels, blockSize);
     fillNoise(source);
     for (auto _ : state)
     {
@@ -134,15 +146,24 @@ void BM_CopyOnly(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * blockSize);
 }
-BENCHMARK(BM_CopyOnly)->Name("Pump/copy_of_the_input_only");
+BENCHMARK(BM_CopyOnly)->Name("Pump/copy_of_the_input_only")->Arg(2);
+BENCHMARK(BM_CopyOnly)->Name("Pump/copy_of_the_input_with_sidechain_only")->Arg(4);
 
-void BM_ProcessBlockSync(benchmark::State& state) { runProcessor(state, 0, false); }
+void BM_ProcessBlockSync(benchmark::State& state) { runProcessor(state, 0, Sidechain::off); }
 BENCHMARK(BM_ProcessBlockSync)->Name("Pump/processBlock_sync");
 
-void BM_ProcessBlockMidi(benchmark::State& state) { runProcessor(state, 1, false); }
+void BM_ProcessBlockMidi(benchmark::State& state) { runProcessor(state, 1, Sidechain::off); }
 BENCHMARK(BM_ProcessBlockMidi)->Name("Pump/processBlock_midi");
 
-void BM_ProcessBlockSyncSidechain(benchmark::State& state) { runProcessor(state, 0, true); }
+// The plug-in's default layout: the stereo side-chain bus is on, and nothing
+// is routed to it.
+void BM_ProcessBlockSyncDefaultLayout(benchmark::State& state) { runProcessor(state, 0, Sidechain::silent); }
+BENCHMARK(BM_ProcessBlockSyncDefaultLayout)->Name("Pump/processBlock_sync_default_layout_silent_sidechain");
+
+void BM_ProcessBlockMidiDefaultLayout(benchmark::State& state) { runProcessor(state, 1, Sidechain::silent); }
+BENCHMARK(BM_ProcessBlockMidiDefaultLayout)->Name("Pump/processBlock_midi_default_layout_silent_sidechain");
+
+void BM_ProcessBlockSyncSidechain(benchmark::State& state) { runProcessor(state, 0, Sidechain::noise); }
 BENCHMARK(BM_ProcessBlockSyncSidechain)->Name("Pump/processBlock_sync_with_sidechain");
 
 // The engine alone (gains only, no buffer), to see where the time goes.

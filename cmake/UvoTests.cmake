@@ -1,7 +1,8 @@
 # Test binaries, all run by ctest:
 #   UvoDspTests   - curve shapes and DSP classes, no processor and no GUI module
 #   UvoTests      - processor and editor, linked against the plug-in's shared code
-#   UvoAllocTests - proves the audio path allocates nothing (global new/delete counted)
+#   UvoAllocTests - proves the audio path allocates nothing (global new/delete counted,
+#                   and malloc/calloc/realloc/free where the linker can wrap them)
 #   UvoHostTests  - loads the built Uvo.vst3 through JUCE's VST3 hosting, as a DAW does
 
 find_package(GTest REQUIRED)
@@ -54,6 +55,13 @@ endfunction()
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
 if(UVO_ALLOC_TEST_SOURCES)
     uvo_add_shared_code_test(UvoAllocTests ${UVO_ALLOC_TEST_SOURCES})
+    # JUCE's HeapBlock (AudioBuffer, MidiBuffer, Array) calls the C allocator
+    # directly: where the linker can wrap it, the counter sees those calls too.
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        target_link_options(UvoAllocTests PRIVATE
+            "LINKER:--wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free")
+        target_compile_definitions(UvoAllocTests PRIVATE UVO_WRAP_C_ALLOCATOR=1)
+    endif()
 endif()
 
 # --- the built bundle, loaded through JUCE's own VST3 hosting

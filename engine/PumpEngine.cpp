@@ -23,14 +23,14 @@ constexpr double largestBarNumber = 1125899906842624.0; // 2^50
 // floor() for values whose magnitude is known to be below 2^62.
 inline int64_t floorToInt64(double v) noexcept
 {
-    auto i = (int64_t)v;
-    if ((double)i > v)
+    auto i = (int64_t) v;
+    if ((double) i > v)
         --i;
     return i;
 }
 
 // Nearest integer, halves away from zero, for values below 2^62 in magnitude.
-inline int64_t roundToInt64(double v) noexcept { return (int64_t)std::round(v); }
+inline int64_t roundToInt64(double v) noexcept { return (int64_t) std::round(v); }
 
 inline double rateInQuarterNotes(int32_t rate, double barLength) noexcept
 {
@@ -67,6 +67,27 @@ inline float clampTension(float t) noexcept
 
 inline bool isFinite(double v) noexcept { return std::isfinite(v); }
 
+// True when every detector input of the chunk (the mean of the channels, as the
+// detector is fed) is zero. No side-chain feeds zeros.
+inline bool isSilentInput(const float* const* sidechain, int numChannels, int numSamples) noexcept
+{
+    bool silent = true;
+    if (numChannels >= 2)
+    {
+        const float* a = sidechain[0];
+        const float* b = sidechain[1];
+        for (int i = 0; i < numSamples; ++i)
+            silent &= (a[i] + b[i]) * 0.5f == 0.0f;
+    }
+    else if (numChannels == 1)
+    {
+        const float* a = sidechain[0];
+        for (int i = 0; i < numSamples; ++i)
+            silent &= a[i] == 0.0f;
+    }
+    return silent;
+}
+
 // The gain moves toward its target by at most maxStep per sample and stays
 // within 0..1: clamp(gain + clamp(target - gain, -maxStep, maxStep), 0, 1).
 //
@@ -92,10 +113,10 @@ inline float slewGain(float gain, float target, float maxStep) noexcept
 inline float lookupGridDepth(const Uvo::CurveTable& table, float phase) noexcept
 {
     const float pos = phase * 8192.0f;
-    const int i = (int)pos;
+    const int i = (int) pos;
     if (i >= Uvo::curveTableLast)
-        return table[(size_t)Uvo::curveTableLast];
-    return table[(size_t)i] + (table[(size_t)i + 1] - table[(size_t)i]) * (pos - (float)i);
+        return table[(size_t) Uvo::curveTableLast];
+    return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
 }
 
 inline float bend(float y, float k) noexcept
@@ -198,9 +219,9 @@ void PumpTransport::sanitise() noexcept
 void PumpEngine::prepare(double newSampleRate) noexcept
 {
     sampleRate = usableSampleRate(newSampleRate);
-    maxGainStep = (float)(1.0 / (sampleRate * 0.001));
-    holdDecay = (float)std::exp(-1.0 / (sampleRate * 0.015));
-    rampLength = std::max(1, (int)std::round(sampleRate * 0.03));
+    maxGainStep = (float) (1.0 / (sampleRate * 0.001));
+    holdDecay = (float) std::exp(-1.0 / (sampleRate * 0.015));
+    rampLength = std::max(1, (int) std::round(sampleRate * 0.03));
 
     prepareDetector(sampleRate);
     Uvo::getFactoryCurves();
@@ -238,7 +259,15 @@ int PumpEngine::runDetector(const float* const* sidechain, int numChannels, int 
                             int32_t* fireOffsets) noexcept
 {
     int count = 0;
-    if (numChannels >= 2)
+
+    // Once the detector is at rest, zeros only move its counters: a chunk whose
+    // detector input is all zeros (no side-chain, or a silent one) is counted
+    // instead of filtered. The threshold must be above 0 for nothing to fire.
+    if (threshold > 0.0f && detector.isAtRest() && isSilentInput(sidechain, numChannels, numSamples))
+    {
+        detector.skipSilence(numSamples, threshold);
+    }
+    else if (numChannels >= 2)
     {
         const float* a = sidechain[0];
         const float* b = sidechain[1];
@@ -252,10 +281,6 @@ int PumpEngine::runDetector(const float* const* sidechain, int numChannels, int 
         for (int i = 0; i < numSamples; ++i)
             if (detector.processSample(a[i], threshold))
                 fireOffsets[count++] = i;
-    }
-    else if (threshold > 0.0f && detector.isAtRest())
-    {
-        detector.skipSilence(numSamples, threshold); // no side-chain, nothing left ringing
     }
     else
     {
@@ -289,7 +314,7 @@ void PumpEngine::beginBlock(const PumpBlockInput& input, int numSamples) noexcep
 
     quarterNotesPerBar = 4.0;
     if (t.hasTimeSignature && t.numerator > 0 && t.denominator > 0)
-        quarterNotesPerBar = (double)t.numerator * 4.0 / (double)t.denominator;
+        quarterNotesPerBar = (double) t.numerator * 4.0 / (double) t.denominator;
 }
 
 void PumpEngine::process(const PumpBlockInput& input, int numSamples, float* gainsOut) noexcept
@@ -347,7 +372,7 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     const bool hasPosition = t.hasPpq;
 
     // 1. Position of the chunk's first sample.
-    chunkPpq = (t.isPlaying && hasPosition) ? t.ppq + (double)start * beatsPerSample : t.ppq;
+    chunkPpq = (t.isPlaying && hasPosition) ? t.ppq + (double) start * beatsPerSample : t.ppq;
 
     // 2. The chunk's note-ons, relative to its start.
     int numChunkNotes = 0;
@@ -362,12 +387,21 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     // 5.-7. Source table and its smoothed copy.
     updateSourceTable(curveIndex);
 
-    // 8.-10. Tempo, cycle length, increments.
-    if (t.hasUsableTempo())
-        tempoBpm = t.bpm;
-
+    // 8.-10. Tempo, cycle length, increments. A tempo so large that the
+    // quarter notes per sample or the cycle's increment overflow counts as
+    // absent: the phase must stay a number.
     const double barLength = quarterNotesPerBar > 0.0 ? quarterNotesPerBar : 4.0;
     const double rate = rateInQuarterNotes(params.rate, barLength);
+    const auto usableIncrements = [&](double bpm) noexcept
+    {
+        const double l = bpm / (sampleRate * 60.0);
+        return isFinite(l) && isFinite(l / rate);
+    };
+    if (t.hasUsableTempo() && usableIncrements(t.bpm))
+        tempoBpm = t.bpm;
+    if (!usableIncrements(tempoBpm)) // a tempo taken earlier, with a longer cycle
+        tempoBpm = 120.0;
+
     const double L = tempoBpm / (sampleRate * 60.0);
     const double inc = L / rate;
     const double maxStep = std::max(0.0, std::ceil(barLength / rate - stepCountMargin) - 1.0);
@@ -375,7 +409,7 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     // 11. Mode change.
     if (mode != lastTriggerMode)
     {
-        if (mode != (int)TriggerMode::sync)
+        if (mode != (int) TriggerMode::sync)
         {
             phase = -1.0;
             holdValue = 0.0f;
@@ -403,21 +437,21 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 
     // 16. Grid values.
     const float nudgeMs = std::isfinite(params.nudgeMs) ? params.nudgeMs : 0.0f;
-    const double nudgeQ = (double)nudgeMs * 0.001 * tempoBpm / 60.0;
+    const double nudgeQ = (double) nudgeMs * 0.001 * tempoBpm / 60.0;
     const double barStart = t.barStart;
-    bool syncPlaying = mode == (int)TriggerMode::sync && t.isPlaying && hasPosition;
+    bool syncPlaying = mode == (int) TriggerMode::sync && t.isPlaying && hasPosition;
 
     if (syncPlaying)
     {
         // A position too far out for the step id counts as absent.
-        const double reach = std::abs(chunkPpq) + std::abs(nudgeQ) + std::abs(barStart) + (double)c * L + 1.0;
+        const double reach = std::abs(chunkPpq) + std::abs(nudgeQ) + std::abs(barStart) + (double) c * L + 1.0;
         if (!(reach / barLength < largestBarNumber && std::abs(barStart) / barLength < largestBarNumber))
             syncPlaying = false;
     }
 
     // 17. Leaving the grid: the free-running cycle continues from the phase reached.
-    if (mode == (int)TriggerMode::sync && !syncPlaying && wasSyncPlaying)
-        freeRunPhase = std::max(phase, 0.0);
+    if (mode == (int) TriggerMode::sync && !syncPlaying && wasSyncPlaying)
+        freeRunPhase = phase > 0.0 && phase < 1.0 ? phase : 0.0;
     wasSyncPlaying = syncPlaying;
 
     // 18. Per sample: detector, then depth, then tension, amount and gain.
@@ -427,27 +461,27 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 
     const int numOnsets = runDetector(sidechain, block.numSidechainChannels, c, threshold, detectorOnsets);
 
-    if (mode == (int)TriggerMode::sync && syncPlaying)
+    if (mode == (int) TriggerMode::sync && syncPlaying)
     {
         chunkL = L;
         chunkRate = rate;
         chunkBar = barLength;
         chunkNudge = nudgeQ;
         chunkBarStart = barStart;
-        chunkMaxStep = (int64_t)maxStep;
+        chunkMaxStep = (int64_t) maxStep;
         chunkBarBase = roundToInt64(barStart / barLength);
     }
 
     const auto render = [&](auto& stage)
     {
-        if (mode == (int)TriggerMode::sync)
+        if (mode == (int) TriggerMode::sync)
         {
             if (syncPlaying)
                 renderSyncGrid(gains, c, stage);
             else
                 renderFreeRun(gains, c, inc, stage);
         }
-        else if (mode == (int)TriggerMode::midi)
+        else if (mode == (int) TriggerMode::midi)
         {
             renderOneShot(gains, c, inc, chunkTriggers, numChunkNotes, stage);
         }
@@ -479,14 +513,14 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 
     // 19. Display values.
     displayGain.store(gain, std::memory_order_relaxed);
-    displayPhase.store((float)phase, std::memory_order_relaxed);
+    displayPhase.store((float) phase, std::memory_order_relaxed);
 }
 
 //==============================================================================
 double PumpEngine::gridPosition(int x) const noexcept
 {
     // In this order: the position since the last bar start, shifted later by the nudge.
-    double pos = (double)x * chunkL + chunkPpq;
+    double pos = (double) x * chunkL + chunkPpq;
     pos -= chunkNudge;
     pos += syncPositionOffset;
     pos -= chunkBarStart;
@@ -496,7 +530,7 @@ double PumpEngine::gridPosition(int x) const noexcept
 PumpEngine::GridPoint PumpEngine::gridPointAt(double pos) const noexcept
 {
     const int64_t bar = floorToInt64(pos / chunkBar);
-    const double rem = pos - (double)bar * chunkBar;
+    const double rem = pos - (double) bar * chunkBar;
     const int64_t step = std::min(chunkMaxStep, floorToInt64(rem / chunkRate));
     return { bar, step, rem };
 }
@@ -517,8 +551,8 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
     {
         const double pos0 = gridPosition(x);
         const auto point = gridPointAt(pos0);
-        const double barStartPos = (double)point.bar * g;
-        const double stepStartPos = (double)point.step * o;
+        const double barStartPos = (double) point.bar * g;
+        const double stepStartPos = (double) point.step * o;
 
         // Last sample of the run: estimated from the next boundary, then settled
         // by the exact formula. Usually two evaluations; a bad estimate (positions
@@ -526,11 +560,15 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         // never a walk over the chunk.
         const auto sameStep = [&](int i) { return gridPointAt(gridPosition(i)) == point; };
         const double boundary =
-            point.step < chunkMaxStep ? barStartPos + (double)(point.step + 1) * o : barStartPos + g;
+            point.step < chunkMaxStep ? barStartPos + (double) (point.step + 1) * o : barStartPos + g;
         const double samplesLeft = (boundary - pos0) / L;
-        int guess = numSamples - 1;
-        if (samplesLeft < (double)(numSamples - x))
-            guess = x + std::max(0, (int)std::ceil(samplesLeft) - 1);
+        // Only a positive estimate inside the chunk is converted to an int;
+        // anything else (not a number, or not ahead) searches from the run's start.
+        int guess = x;
+        if (samplesLeft > 0.0 && samplesLeft < (double) (numSamples - x))
+            guess = x + std::max(0, (int) std::ceil(samplesLeft) - 1);
+        else if (samplesLeft >= (double) (numSamples - x))
+            guess = numSamples - 1;
 
         int lo = x;          // known to be in the run
         int hi = numSamples; // first sample known to be past it (or the chunk's end)
@@ -581,7 +619,7 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
 
         const auto phaseAt = [=](int i, auto toPhase) noexcept
         {
-            double pos = (double)i * L + ppq;
+            double pos = (double) i * L + ppq;
             pos -= nudge;
             pos += syncPositionOffset;
             pos -= barStart;
@@ -596,13 +634,13 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         if (powerOfTwo)
         {
             for (int i = x; i <= end; ++i)
-                phases[i] = (float)phaseAt(i, byReciprocal);
+                phases[i] = (float) phaseAt(i, byReciprocal);
             ph = phaseAt(end, byReciprocal);
         }
         else
         {
             for (int i = x; i <= end; ++i)
-                phases[i] = (float)phaseAt(i, byDivision);
+                phases[i] = (float) phaseAt(i, byDivision);
             ph = phaseAt(end, byDivision);
         }
 
@@ -628,9 +666,11 @@ void PumpEngine::renderFreeRun(float* gains, int numSamples, double inc, Stage& 
     for (int x = 0; x < numSamples; ++x)
     {
         p += inc;
-        if (p >= 1.0)
+        if (!(p < 1.0)) // written so that NaN wraps too
         {
             p -= std::floor(p);
+            if (!(p >= 0.0 && p < 1.0))
+                p = 0.0;
             triggerCount.fetch_add(1);
         }
         gainNow = slewGain(gainNow, stage(PumpEngine::lookupDepth(table, p)), maxStep);
@@ -648,7 +688,7 @@ void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const i
                                Stage& stage) noexcept
 {
     const auto& table = *activeTable;
-    const float endDepth = table[(size_t)Uvo::curveTableLast];
+    const float endDepth = table[(size_t) Uvo::curveTableLast];
     float gainNow = gain;
     const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
     int next = 0;
@@ -669,7 +709,7 @@ void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const i
         {
             y = PumpEngine::lookupDepth(table, phase);
             phase += inc;
-            if (phase >= 1.0)
+            if (!(phase < 1.0)) // NaN ends the curve too
             {
                 phase = -1.0;
                 holdValue = endDepth;

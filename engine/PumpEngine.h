@@ -36,7 +36,7 @@ struct LinearRamp
     {
         target = newTarget;
         samplesLeft = length;
-        step = (newTarget - current) / (float)length;
+        step = (newTarget - current) / (float) length;
     }
 };
 
@@ -96,8 +96,8 @@ public:
     void prepare(double newSampleRate) noexcept;
 
     // The rate a prepare uses: NaN, infinite, non-positive and absurd rates
-    // fall back to 48 kHz.
-    static double usableSampleRate(double rate) noexcept { return rate > 0.0 && rate < 1.0e9 ? rate : 48000.0; }
+    // (below 1 Hz, or from 1 GHz up) fall back to 48 kHz.
+    static double usableSampleRate(double rate) noexcept { return rate >= 1.0 && rate < 1.0e9 ? rate : 48000.0; }
 
     // Starts a block of numSamples samples.
     void beginBlock(const PumpBlockInput& input, int numSamples) noexcept;
@@ -119,17 +119,17 @@ public:
     // The two must stay identical: the curve view draws with the other one.
     static float lookupDepth(const Uvo::CurveTable& table, double phase) noexcept
     {
-        float p = (float)phase;
+        float p = (float) phase;
         if (!(p > 0.0f)) // NaN reads as 0
             p = 0.0f;
         else if (p > 1.0f)
             p = 1.0f;
 
         const float pos = p * 8192.0f;
-        const int i = (int)pos;
+        const int i = (int) pos;
         if (i >= Uvo::curveTableLast)
-            return table[(size_t)Uvo::curveTableLast];
-        return table[(size_t)i] + (table[(size_t)i + 1] - table[(size_t)i]) * (pos - (float)i);
+            return table[(size_t) Uvo::curveTableLast];
+        return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
     }
 
     // Published for the editor (relaxed).

@@ -65,14 +65,12 @@ void UvoAudioProcessor::beginShapeEdit()
 void UvoAudioProcessor::endShapeEdit()
 {
     const juce::ScopedLock lock(storeLock);
-    if (shapeGestureOpen && !undoStack.empty())
-    {
-        if (undoStack.back() == customShape)
-            undoStack.pop_back(); // no net change: no undo step
-        else
-            while (undoStack.size() > undoCapacity)
-                undoStack.erase(undoStack.begin());
-    }
+    if (shapeGestureOpen && !undoStack.empty() && undoStack.back() == customShape)
+        undoStack.pop_back(); // no net change: no undo step
+
+    // The gesture's entry may have made 101; outside a gesture the cap is 100.
+    while (undoStack.size() > undoCapacity)
+        undoStack.erase(undoStack.begin());
 
     shapeGestureOpen = false;
 }
@@ -101,7 +99,12 @@ bool UvoAudioProcessor::redoShape()
         if (redoStack.empty())
             return false;
 
-        undoStack.push_back(customShape);
+        // Inside a gesture the stack may hold the gesture's extra entry (the
+        // redo entry came from it); outside one the cap of 100 holds.
+        if (shapeGestureOpen)
+            undoStack.push_back(customShape);
+        else
+            pushUndoEntry(customShape);
         customShape = redoStack.back();
         redoStack.pop_back();
 
@@ -139,13 +142,13 @@ void UvoAudioProcessor::renderCustomTable()
     const auto& shape = customShape;
     // The stored curve is sanitised; the clamp only keeps a stray count in bounds.
     const int n = juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);
-    const auto point = [&shape](int i) -> const Uvo::ShapePoint& { return shape.points[(size_t)i]; };
+    const auto point = [&shape](int i) -> const Uvo::ShapePoint& { return shape.points[(size_t) i]; };
     auto& table = customTable.table;
     int s = 0;
 
     for (int j = 0; j <= Uvo::curveTableLast; ++j)
     {
-        const float t = (float)j * (1.0f / 8192.0f);
+        const float t = (float) j * (1.0f / 8192.0f);
         float level = 1.0f;
 
         if (n >= 2)
@@ -172,7 +175,7 @@ void UvoAudioProcessor::renderCustomTable()
 
         // Written so that a NaN level reads as full volume (no dip).
         level = level >= 0.0f ? (level <= 1.0f ? level : 1.0f) : (level < 0.0f ? 0.0f : 1.0f);
-        table[(size_t)j] = 1.0f - level;
+        table[(size_t) j] = 1.0f - level;
     }
 
     ++shapeVersion;

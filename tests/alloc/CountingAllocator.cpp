@@ -2,11 +2,30 @@
 // test can prove that a stretch of code allocates nothing. Counting is armed
 // only between AllocationCounter::start and stop, on the thread that
 // called start.
+//
+// With UVO_WRAP_C_ALLOCATOR (the test binary linked with
+// --wrap=malloc,--wrap=calloc,--wrap=realloc,--wrap=free), every call of the C
+// allocator from the code linked into the binary (the plug-in's and JUCE's)
+// lands in the __wrap_ functions below and is counted too.
 
 #include "alloc/CountingAllocator.h"
 
 #include <cstdlib>
 #include <new>
+
+#ifndef UVO_WRAP_C_ALLOCATOR
+#define UVO_WRAP_C_ALLOCATOR 0
+#endif
+
+#if UVO_WRAP_C_ALLOCATOR
+extern "C"
+{
+    void* __real_malloc(std::size_t size);
+    void* __real_calloc(std::size_t count, std::size_t size);
+    void* __real_realloc(void* p, std::size_t size);
+    void __real_free(void* p);
+}
+#endif
 
 namespace
 {
@@ -14,37 +33,109 @@ namespace
 // messages (and so allocate) meanwhile without being part of the test.
 thread_local bool armed = false;
 std::atomic<long> allocations { 0 };
+std::atomic<long> releases { 0 };
 
-void* allocate(std::size_t size)
+inline void countAllocation() noexcept
 {
     if (armed)
         allocations.fetch_add(1, std::memory_order_relaxed);
-    if (size == 0)
-        size = 1;
-    return std::malloc(size);
 }
 
-void* allocateAligned(std::size_t size, std::align_val_t alignment)
+inline void countRelease(void* p) noexcept
 {
-    if (armed)
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (armed && p != nullptr)
+        releases.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The allocator underneath, never counted itself.
+inline void* rawMalloc(std::size_t size) noexcept
+{
+#if UVO_WRAP_C_ALLOCATOR
+    return __real_malloc(size);
+#else
+    return std::malloc(size);
+#endif
+}
+
+inline void rawFree(void* p) noexcept
+{
+#if UVO_WRAP_C_ALLOCATOR
+    __real_free(p);
+#else
+    std::free(p);
+#endif
+}
+
+void* allocate(std::size_t size) noexcept
+{
+    countAllocation();
+    return rawMalloc(size == 0 ? 1 : size);
+}
+
+void* allocateAligned(std::size_t size, std::align_val_t alignment) noexcept
+{
+    countAllocation();
     const auto align = static_cast<std::size_t>(alignment);
     size = (size + align - 1) / align * align;
-    return std::aligned_alloc(align, size == 0 ? align : size);
+    return std::aligned_alloc(align, size == 0 ? align : size); // released with free
+}
+
+void release(void* p) noexcept
+{
+    countRelease(p);
+    rawFree(p);
 }
 } // namespace
+
+#if UVO_WRAP_C_ALLOCATOR
+extern "C"
+{
+    void* __wrap_malloc(std::size_t size)
+    {
+        countAllocation();
+        return __real_malloc(size);
+    }
+
+    void* __wrap_calloc(std::size_t count, std::size_t size)
+    {
+        countAllocation();
+        return __real_calloc(count, size);
+    }
+
+    void* __wrap_realloc(void* p, std::size_t size)
+    {
+        countAllocation();
+        return __real_realloc(p, size);
+    }
+
+    void __wrap_free(void* p)
+    {
+        countRelease(p);
+        __real_free(p);
+    }
+}
+#endif
 
 void AllocationCounter::start() noexcept
 {
     allocations.store(0);
+    releases.store(0);
     armed = true;
+}
+
+AllocationCounter::Counts AllocationCounter::stopAndCount() noexcept
+{
+    armed = false;
+    return { allocations.load(), releases.load() };
 }
 
 long AllocationCounter::stop() noexcept
 {
-    armed = false;
-    return allocations.load();
+    const auto counts = stopAndCount();
+    return counts.allocations + counts.releases;
 }
+
+bool AllocationCounter::countsTheCAllocator() noexcept { return UVO_WRAP_C_ALLOCATOR != 0; }
 
 void* operator new(std::size_t size)
 {
@@ -87,15 +178,15 @@ void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t
     return allocateAligned(size, al);
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -48,8 +51,8 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
     proc.setPlayHead(&head);
     proc.prepareToPlay(48000.0, 4096);
 
-    *proc.triggerParam = (float)c.trigger;
-    *proc.bandParam = (float)c.band;
+    *proc.triggerParam = (float) c.trigger;
+    *proc.bandParam = (float) c.band;
 
     juce::AudioBuffer<float> buffer(4, 4096); // main stereo + side-chain stereo
     juce::MidiBuffer midi;
@@ -61,15 +64,15 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
 
     for (int blockIndex = 0; blockIndex < 300; ++blockIndex)
     {
-        const int n = sizes[blockIndex % (int)std::size(sizes)];
+        const int n = sizes[blockIndex % (int) std::size(sizes)];
 
         // Message-thread side between blocks (not counted): parameters, curves, MIDI.
-        *proc.amountParam = (float)rng.nextInt(101);
-        *proc.tensionParam = (float)rng.nextInt(201) - 100.0f;
-        *proc.smoothParam = blockIndex % 7 == 0 ? (float)rng.nextInt(101) : proc.smoothParam->load();
-        *proc.rateParam = (float)rng.nextInt(7);
-        *proc.curveParam = (float)rng.nextInt(12);
-        *proc.nudgeParam = (float)rng.nextInt(41) - 20.0f;
+        *proc.amountParam = (float) rng.nextInt(101);
+        *proc.tensionParam = (float) rng.nextInt(201) - 100.0f;
+        *proc.smoothParam = blockIndex % 7 == 0 ? (float) rng.nextInt(101) : proc.smoothParam->load();
+        *proc.rateParam = (float) rng.nextInt(7);
+        *proc.curveParam = (float) rng.nextInt(12);
+        *proc.nudgeParam = (float) rng.nextInt(41) - 20.0f;
         *proc.customParam = blockIndex % 3 == 0 ? 1.0f : 0.0f;
         if (blockIndex % 5 == 0)
         {
@@ -79,9 +82,9 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
             proc.setCustomShape(shape);
         }
         if (blockIndex % 50 == 25)
-            *proc.triggerParam = (float)((c.trigger + 1) % 3); // a mode switch, and back
+            *proc.triggerParam = (float) ((c.trigger + 1) % 3); // a mode switch, and back
         else
-            *proc.triggerParam = (float)c.trigger;
+            *proc.triggerParam = (float) c.trigger;
 
         head.present = c.positionPresent;
         head.info.setIsPlaying(c.playing);
@@ -92,7 +95,7 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
 
         midi.clear();
         for (int k = 0; k < 4 && n > 0; ++k)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)100), rng.nextInt(n));
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), rng.nextInt(n));
 
         buffer.setSize(4, n, false, false, true);
         for (int ch = 0; ch < 4; ++ch)
@@ -126,7 +129,112 @@ TEST(ProcessBlockAllocations, TheCounterSeesAnAllocation)
     static void* volatile sink = nullptr;
     AllocationCounter::start();
     sink = ::operator new(16);
-    const long seen = AllocationCounter::stop();
+    auto seen = AllocationCounter::stopAndCount();
+    EXPECT_EQ(seen.allocations, 1);
+    EXPECT_EQ(seen.releases, 0);
+
+    AllocationCounter::start();
     ::operator delete(sink);
-    EXPECT_EQ(seen, 1);
+    seen = AllocationCounter::stopAndCount();
+    EXPECT_EQ(seen.allocations, 0);
+    EXPECT_EQ(seen.releases, 1);
+}
+
+// JUCE's containers take their memory from malloc and friends, not from
+// operator new: the counter must see those too, or a buffer resized on the
+// audio thread would pass unnoticed.
+TEST(ProcessBlockAllocations, TheCounterSeesJuceContainersAllocate)
+{
+    if (!AllocationCounter::countsTheCAllocator())
+        GTEST_SKIP() << "the C allocator cannot be wrapped with this toolchain";
+
+    AllocationCounter::start();
+    {
+        juce::AudioBuffer<float> buffer(2, 256);
+        buffer.clear();
+    }
+    const auto buffer = AllocationCounter::stopAndCount();
+    EXPECT_GE(buffer.allocations, 1);
+    EXPECT_GE(buffer.releases, 1);
+
+    juce::MidiBuffer midi;
+    AllocationCounter::start();
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
+    EXPECT_GE(AllocationCounter::stopAndCount().allocations, 1);
+
+    // Space made beforehand is used without a new allocation.
+    midi.clear();
+    midi.ensureSize(1024);
+    AllocationCounter::start();
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
+    EXPECT_EQ(AllocationCounter::stop(), 0);
+}
+
+// The message thread's curve-store lock is never taken by the audio thread:
+// with the lock held elsewhere for the whole run, processBlock still gets
+// through many blocks in every mode.
+TEST(ProcessBlockLocks, ProcessBlockNeverWaitsForTheStoreLock)
+{
+    UvoAudioProcessor proc;
+    MovingPlayHead head;
+    proc.setPlayHead(&head);
+    proc.prepareToPlay(48000.0, 512);
+
+    std::atomic<bool> lockHeld { false }, releaseLock { false };
+    std::thread holder(
+        [&]
+        {
+            const juce::ScopedLock lock(proc.storeLock);
+            lockHeld = true;
+            while (!releaseLock)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    while (!lockHeld)
+        std::this_thread::yield();
+
+    std::atomic<bool> finished { false };
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(4, 512);
+            juce::MidiBuffer midi;
+            midi.ensureSize(512);
+            double ppq = 0.0;
+            for (int blockIndex = 0; blockIndex < 600; ++blockIndex)
+            {
+                const int mode = blockIndex / 100; // trigger 0..2, stopped and playing
+                *proc.triggerParam = (float) (mode % 3);
+                *proc.bandParam = (float) (blockIndex % 3);
+                *proc.customParam = blockIndex % 2 == 0 ? 1.0f : 0.0f;
+                head.info.setIsPlaying(mode < 3);
+                head.info.setBpm(120.0);
+                head.info.setPpqPosition(ppq);
+                head.info.setPpqPositionOfLastBarStart(std::floor(ppq / 4.0) * 4.0);
+
+                midi.clear();
+                midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), blockIndex % 512);
+                for (int ch = 0; ch < 4; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        buffer.setSample(ch, i, i % 400 < 20 ? 0.9f : 0.0f);
+
+                if (blockIndex % 50 == 49)
+                    proc.processBlockBypassed(buffer, midi);
+                else
+                    proc.processBlock(buffer, midi);
+                ppq += 512 * 120.0 / (60.0 * 48000.0);
+            }
+            finished = true;
+        });
+
+    // A deadlock shows as a run that never ends: give it far more time than it needs.
+    for (int waited = 0; waited < 60000 && !finished; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool finishedWhileLocked = finished;
+
+    releaseLock = true;
+    holder.join();
+    audio.join();
+    proc.setPlayHead(nullptr);
+
+    EXPECT_TRUE(finishedWhileLocked);
 }

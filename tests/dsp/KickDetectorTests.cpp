@@ -1,8 +1,10 @@
 #include "engine/KickDetector.h"
+#include "engine/PumpEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -291,6 +293,39 @@ TEST(KickDetector, SkippingSilenceAtRestEqualsFeedingZeros)
                 EXPECT_EQ(skipped.ringPos, fed.ringPos) << where;
                 EXPECT_EQ(skipped.peak, fed.peak) << where;
                 EXPECT_TRUE(fed.isAtRest()) << where;
+
+                // The engine's chunk call with a side-chain that is there but
+                // silent (signed zeros, and a stereo pair whose mean is zero)
+                // ends exactly where feeding the zeros ends, firing nothing.
+                for (int channels : { 1, 2 })
+                {
+                    std::vector<float> left((size_t) n, 0.0f), right((size_t) n, 0.0f);
+                    for (int i = 0; i < n; i += 3)
+                    {
+                        left[(size_t) i] = channels == 2 ? 0.25f : -0.0f;
+                        right[(size_t) i] = channels == 2 ? -0.25f : 0.0f;
+                    }
+                    const float* sidechain[2] = { left.data(), right.data() };
+                    std::vector<int32_t> fires((size_t) n);
+
+                    auto engine = std::make_unique<PumpEngine>();
+                    engine->detector = skipped;
+                    engine->detector.armed = s.armed;
+                    engine->detector.samplesSinceTrigger = s.sinceTrigger;
+                    engine->detector.blockCounter = s.blockCounter;
+                    engine->detector.ringPos = s.ringPos;
+                    engine->detector.peak = s.peak;
+                    EXPECT_EQ(engine->runDetector(sidechain, channels, n, thr, fires.data()), 0) << where;
+
+                    const auto& d = engine->detector;
+                    const auto also = ::testing::Message() << where << " channels " << channels;
+                    EXPECT_EQ(d.armed, fed.armed) << also;
+                    EXPECT_EQ(d.samplesSinceTrigger, fed.samplesSinceTrigger) << also;
+                    EXPECT_EQ(d.blockCounter, fed.blockCounter) << also;
+                    EXPECT_EQ(d.ringPos, fed.ringPos) << also;
+                    EXPECT_EQ(d.peak, fed.peak) << also;
+                    EXPECT_TRUE(d.isAtRest()) << also;
+                }
             }
 
     // Anything still ringing is not at rest.

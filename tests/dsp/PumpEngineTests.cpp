@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -24,7 +25,7 @@ struct TestPlayHead final : juce::AudioPlayHead
     int64_t samplePos = 0;
 
     double barLength() const { return numerator * 4.0 / denominator; }
-    double ppqAt(int64_t pos) const { return startPpq + (double)pos * bpm / (60.0 * fs); }
+    double ppqAt(int64_t pos) const { return startPpq + (double) pos * bpm / (60.0 * fs); }
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -57,7 +58,7 @@ struct Trace
         {
             const int32_t before = i == 0 ? 0 : counts[i - 1];
             for (int32_t k = before; k < counts[i]; ++k)
-                at.push_back((int64_t)i);
+                at.push_back((int64_t) i);
         }
         return at;
     }
@@ -81,17 +82,17 @@ struct EngineRig
     // Runs total samples in blocks of blockSize, appending to the trace.
     void run(Trace& trace, int64_t total, int blockSize)
     {
-        std::vector<float> gains((size_t)blockSize);
+        std::vector<float> gains((size_t) blockSize);
         std::vector<int32_t> offsets;
         const bool perSample = blockSize == 1;
 
         for (int64_t done = 0; done < total;)
         {
-            const int n = (int)std::min<int64_t>(blockSize, total - done);
+            const int n = (int) std::min<int64_t>(blockSize, total - done);
             offsets.clear();
             for (auto pos : noteOns)
                 if (pos >= head.samplePos && pos < head.samplePos + n)
-                    offsets.push_back((int32_t)(pos - head.samplePos));
+                    offsets.push_back((int32_t) (pos - head.samplePos));
 
             PumpBlockInput in;
             in.params = params;
@@ -99,7 +100,7 @@ struct EngineRig
             if (auto info = head.getPosition())
                 in.transport = PumpTransport::fromPositionInfo(*info);
             in.noteOnOffsets = offsets.data();
-            in.numNoteOns = (int32_t)offsets.size();
+            in.numNoteOns = (int32_t) offsets.size();
 
             engine.process(in, n, gains.data());
             trace.gains.insert(trace.gains.end(), gains.begin(), gains.begin() + n);
@@ -132,9 +133,9 @@ void fillCustom(VersionedTable& t, float depth, int version)
 // Index of the first sample at which the gain leaves 1, or -1.
 int64_t firstDip(const std::vector<float>& gains, int64_t from = 0)
 {
-    for (auto i = (size_t)from; i < gains.size(); ++i)
+    for (auto i = (size_t) from; i < gains.size(); ++i)
         if (gains[i] < 1.0f)
-            return (int64_t)i;
+            return (int64_t) i;
     return -1;
 }
 } // namespace
@@ -178,7 +179,8 @@ TEST(PumpEnginePrepare, RateDependentConstants)
     e.prepare(44100.0);
     EXPECT_EQ(e.rampLength, 1323);
 
-    for (double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (double bad : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        1e-300, 0.5, 1e9, 1e300 })
     {
         e.prepare(bad);
         EXPECT_EQ(e.sampleRate, 48000.0);
@@ -210,14 +212,14 @@ TEST_P(PumpEngineSyncGrid, StepsStartOnTheirSample)
     rig.head.denominator = c.denominator;
     rig.params.rate = c.rate;
     rig.params.nudgeMs = c.nudgeMs;
-    rig.params.trigger = (int)TriggerMode::sync;
+    rig.params.trigger = (int) TriggerMode::sync;
 
     const auto trace = rig.run(c.length);
     EXPECT_EQ(trace.triggerSamples(), c.expectedTriggers);
 
     // The phase restarts exactly at each counted step.
     for (auto at : c.expectedTriggers)
-        EXPECT_LT(trace.phases[(size_t)at], 1.0 / 24000.0) << c.name << " at " << at;
+        EXPECT_LT(trace.phases[(size_t) at], 1.0 / 24000.0) << c.name << " at " << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,8 +314,8 @@ TEST(PumpEngineSync, FreeRunWithoutPositionUsesTheEngineTempo)
     const auto t = rig.run(100000);
     const auto at = t.triggerSamples();
     ASSERT_EQ(at.size(), 2u);
-    EXPECT_NEAR((double)at[0], 47999.0, 1.0);
-    EXPECT_NEAR((double)at[1], 95999.0, 1.0);
+    EXPECT_NEAR((double) at[0], 47999.0, 1.0);
+    EXPECT_NEAR((double) at[1], 95999.0, 1.0);
     EXPECT_EQ(rig.engine.tempoBpm, 60.0);
 }
 
@@ -360,6 +362,88 @@ TEST(PumpEngineSync, AbsurdHostValuesNeverBreakTheGrid)
         {
             EXPECT_EQ(e.tempoBpm, 120.0) << c.name;
         }
+    }
+}
+
+// Finite but absurd host values (time signatures, tempi, sample rates) that
+// could overflow the cycle's increment, each followed by sane blocks with the
+// transport stopped: the free-running cycle must come back, with a finite
+// phase and a gain that moves again.
+TEST(PumpEngineSync, AbsurdValuesLeaveTheFreeRunningCycleAlive)
+{
+    struct Bad
+    {
+        const char* name;
+        double sampleRate, bpm;
+        int numerator, denominator, rate;
+        bool playing;
+    };
+    const Bad cases[] = {
+        { "hugeTempoTinyBar", fs, 1.7e308, 1, 2147483647, 6, false },
+        { "hugeTempoTinyBarPlaying", fs, 1.7e308, 1, 2147483647, 6, true },
+        { "hugeTempoSixteenths", fs, 1.7e308, 4, 4, 0, false },
+        { "hugeBar", fs, 1.7e308, 2147483647, 1, 6, false },
+        { "tinyBarSaneTempo", fs, 120.0, 1, 2147483647, 6, false },
+        { "negativeSignature", fs, 120.0, -3, -2147483647, 6, false },
+        { "tinyRate", 1e-300, 120.0, 4, 4, 4, false },
+        { "tinyRateHugeTempo", 1e-300, 1.7e308, 1, 2147483647, 6, false },
+        { "subHertzRate", 0.5, 1e300, 4, 4, 4, false },
+        { "gigahertzRate", 1e12, 1.7e308, 1, 2147483647, 6, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        PumpEngine e;
+        e.prepare(c.sampleRate);
+        EXPECT_TRUE(std::isfinite(e.maxGainStep) && e.maxGainStep > 0.0f) << c.name;
+        EXPECT_TRUE(e.sampleRate >= 1.0 && e.sampleRate < 1e9) << c.name;
+
+        PumpBlockInput in;
+        in.params.amount = 1.0f;
+        in.params.rate = c.rate;
+        in.transport.isPlaying = c.playing;
+        in.transport.hasBpm = true;
+        in.transport.bpm = c.bpm;
+        in.transport.hasPpq = true;
+        in.transport.ppq = 3.0;
+        in.transport.hasTimeSignature = true;
+        in.transport.numerator = c.numerator;
+        in.transport.denominator = c.denominator;
+
+        float gains[512];
+        for (int b = 0; b < 8; ++b)
+        {
+            e.process(in, 512, gains);
+            for (float g : gains)
+                ASSERT_TRUE(g >= 0.0f && g <= 1.0f) << c.name;
+            ASSERT_TRUE(e.phase >= 0.0 && e.phase < 1.0) << c.name;
+            ASSERT_TRUE(std::isfinite(e.tempoBpm)) << c.name;
+        }
+
+        // Sane blocks, transport stopped: 120 BPM, 4/4, "1/4" (24000 samples a cycle).
+        PumpBlockInput sane;
+        sane.params.amount = 1.0f;
+        sane.params.rate = 4;
+        sane.transport.hasBpm = true;
+        sane.transport.bpm = 120.0;
+
+        const int32_t countBefore = e.triggerCount.load();
+        float lowest = 1.0f, highest = 0.0f;
+        for (int b = 0; b < 200; ++b)
+        {
+            e.process(sane, 512, gains);
+            for (float g : gains)
+            {
+                lowest = std::min(lowest, g);
+                highest = std::max(highest, g);
+            }
+        }
+        EXPECT_TRUE(std::isfinite(e.phase) && e.phase >= 0.0 && e.phase < 1.0) << c.name;
+        EXPECT_EQ(e.tempoBpm, 120.0) << c.name;
+        const int32_t wraps = e.triggerCount.load() - countBefore; // 102400 samples: 4.27 cycles
+        EXPECT_TRUE(wraps == 4 || wraps == 5) << c.name << " " << wraps;
+        EXPECT_LT(lowest, 0.1f) << c.name; // the curve dips and recovers
+        EXPECT_GT(highest, 0.9f) << c.name;
     }
 }
 
@@ -438,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PumpEngineBlockSizes,
 TEST(PumpEngineMidi, NoteOnRestartsTheCurveOnItsSample)
 {
     EngineRig rig;
-    rig.params.trigger = (int)TriggerMode::midi;
+    rig.params.trigger = (int) TriggerMode::midi;
     rig.params.curve = 6; // Gate: full dip for the first 45 %
     rig.noteOns = { 100 };
     const auto t = rig.run(256, 256);
@@ -451,17 +535,17 @@ TEST(PumpEngineMidi, NoteOnRestartsTheCurveOnItsSample)
 TEST(PumpEngineMidi, NoteOnsOnOneSampleMakeOneTrigger)
 {
     EngineRig rig;
-    rig.params.trigger = (int)TriggerMode::midi;
+    rig.params.trigger = (int) TriggerMode::midi;
     rig.noteOns = { 10, 10, 10, 300 };
     const auto t = rig.run(512, 128);
     EXPECT_EQ(rig.engine.triggerCount.load(), 2);
-    (void)t;
+    (void) t;
 }
 
 TEST(PumpEngineMidi, TheCurvePlaysOnceThenItsEndDepthDecays)
 {
     EngineRig rig;
-    rig.params.trigger = (int)TriggerMode::midi;
+    rig.params.trigger = (int) TriggerMode::midi;
     rig.params.curve = 9; // Breath ends on a full dip
     rig.noteOns = { 0 };
     auto t = rig.run(24002);
@@ -490,12 +574,12 @@ TEST(PumpEngineModes, SwitchingToMidiStopsTheCurveAndTheGainSlewsBack)
     auto t = rig.run(2000, 500);
     EXPECT_EQ(t.gains.back(), 0.0f);
 
-    rig.params.trigger = (int)TriggerMode::midi;
+    rig.params.trigger = (int) TriggerMode::midi;
     rig.run(t, 100, 100);
     EXPECT_EQ(rig.engine.phase, -1.0);
     EXPECT_EQ(rig.engine.holdValue, 0.0f);
     for (int i = 0; i < 48; ++i)
-        EXPECT_NEAR(t.gains[(size_t)(2000 + i)], (i + 1) / 48.0f, 1e-5f) << i;
+        EXPECT_NEAR(t.gains[(size_t) (2000 + i)], (i + 1) / 48.0f, 1e-5f) << i;
     EXPECT_EQ(t.gains.back(), 1.0f);
 }
 
@@ -507,11 +591,11 @@ TEST(PumpEngineModes, BackToSyncFreeRunsFromWhereItWasLeft)
     const double left = rig.engine.freeRunPhase;
     EXPECT_NEAR(left, 0.25, 1e-9);
 
-    rig.params.trigger = (int)TriggerMode::audio;
+    rig.params.trigger = (int) TriggerMode::audio;
     rig.run(t, 1000, 1000);
     EXPECT_EQ(rig.engine.phase, -1.0); // AUDIO without side-chain: idle
 
-    rig.params.trigger = (int)TriggerMode::sync;
+    rig.params.trigger = (int) TriggerMode::sync;
     rig.run(t, 1, 1);
     EXPECT_NEAR(rig.engine.phase, left + 1.0 / 24000.0, 1e-9);
 }
@@ -519,7 +603,7 @@ TEST(PumpEngineModes, BackToSyncFreeRunsFromWhereItWasLeft)
 TEST(PumpEngineModes, AudioWithoutSidechainNeverTriggers)
 {
     EngineRig rig;
-    rig.params.trigger = (int)TriggerMode::audio;
+    rig.params.trigger = (int) TriggerMode::audio;
     const auto t = rig.run(48000, 512);
     EXPECT_EQ(rig.engine.triggerCount.load(), 0);
     EXPECT_EQ(rig.engine.phase, -1.0);
@@ -574,12 +658,12 @@ TEST(PumpEngineRamps, ZeroTensionBendsNothing)
 TEST(PumpEngineRamps, GainFallsAFullSwingInOneMillisecond)
 {
     EngineRig rig;
-    rig.params.trigger = (int)TriggerMode::midi;
+    rig.params.trigger = (int) TriggerMode::midi;
     rig.params.curve = 6; // Gate: a jump from no dip to a full dip
     rig.noteOns = { 0 };
     const auto t = rig.run(100, 100);
     for (int i = 0; i < 47; ++i)
-        EXPECT_NEAR(t.gains[(size_t)i], 1.0f - (i + 1) / 48.0f, 1e-5f) << i;
+        EXPECT_NEAR(t.gains[(size_t) i], 1.0f - (i + 1) / 48.0f, 1e-5f) << i;
     EXPECT_NEAR(t.gains[47], 0.0f, 1e-6f);
     EXPECT_EQ(t.gains[48], 0.0f);
     EXPECT_GT(t.gains[46], 0.02f);
@@ -624,7 +708,7 @@ TEST(PumpEngineBlocks, LongBlocksRunInChunksAndPublishTheirEnd)
     EngineRig rig;
     const auto t = rig.run(3000, 3000);
     EXPECT_EQ(rig.engine.displayGain.load(), t.gains.back());
-    EXPECT_EQ(rig.engine.displayPhase.load(), (float)rig.engine.phase);
+    EXPECT_EQ(rig.engine.displayPhase.load(), (float) rig.engine.phase);
     EXPECT_NEAR(rig.engine.phase, 2999.0 / 24000.0, 1e-6);
 
     // A block of 0 samples leaves the display values alone.
@@ -671,9 +755,9 @@ struct GridReference
         const double o = rates[p.rate];
         const double bps = t.bpm / (sampleRate * 60.0);
         const double L = t.bpm / (sampleRate * 60.0);
-        const int64_t maxStep64 = (int64_t)(std::ceil(g / o - 1e-9) - 1.0);
-        const double nudgeQ = (double)p.nudgeMs * 0.001 * t.bpm / 60.0;
-        const int64_t barBase = (int64_t)std::round(t.barStart / g);
+        const int64_t maxStep64 = (int64_t) (std::ceil(g / o - 1e-9) - 1.0);
+        const double nudgeQ = (double) p.nudgeMs * 0.001 * t.bpm / 60.0;
+        const int64_t barBase = (int64_t) std::round(t.barStart / g);
 
         for (int start = 0; start < n; start += 1024)
         {
@@ -686,12 +770,12 @@ struct GridReference
                 pos -= t.barStart;
                 const double bar = std::floor(pos / g);
                 const double rem = pos - bar * g;
-                const double step = std::min((double)maxStep64, std::floor(rem / o));
+                const double step = std::min((double) maxStep64, std::floor(rem / o));
                 const double within = std::max(0.0, rem - step * o);
                 phase = within / o;
                 if (phase >= 1.0)
                     phase = 0.999999;
-                const int64_t id = (barBase + (int64_t)bar) * 4096 + (int64_t)step;
+                const int64_t id = (barBase + (int64_t) bar) * 4096 + (int64_t) step;
                 if (id != lastStepId)
                 {
                     if (within < L)
@@ -720,12 +804,12 @@ TEST(PumpEngineSync, GridMatchesTheSampleBySampleFormulas)
         p.rate = rng.nextInt(7);
         p.curve = rng.nextInt(12);
         p.amount = trial % 5 == 0 ? 1.0f : rng.nextFloat();
-        p.nudgeMs = (float)rng.nextInt(401) / 10.0f - 20.0f;
+        p.nudgeMs = (float) rng.nextInt(401) / 10.0f - 20.0f;
 
         PumpTransport t;
         t.isPlaying = t.hasBpm = t.hasPpq = t.hasBarStart = t.hasTimeSignature = true;
-        t.bpm = tempos[rng.nextInt((int)std::size(tempos))];
-        const auto& sig = signatures[rng.nextInt((int)std::size(signatures))];
+        t.bpm = tempos[rng.nextInt((int) std::size(tempos))];
+        const auto& sig = signatures[rng.nextInt((int) std::size(signatures))];
         t.numerator = sig[0];
         t.denominator = sig[1];
         const double g = t.numerator * 4.0 / t.denominator;
@@ -745,12 +829,12 @@ TEST(PumpEngineSync, GridMatchesTheSampleBySampleFormulas)
             PumpBlockInput in;
             in.params = p;
             in.transport = t;
-            std::vector<float> gains((size_t)n), expected((size_t)n);
+            std::vector<float> gains((size_t) n), expected((size_t) n);
             engine.process(in, n, gains.data());
             ref.block(t, p, table, n, expected.data());
 
             for (int i = 0; i < n; ++i)
-                ASSERT_EQ(gains[(size_t)i], expected[(size_t)i])
+                ASSERT_EQ(gains[(size_t) i], expected[(size_t) i])
                     << "trial " << trial << " block " << b << " sample " << i << " rate " << p.rate << " sig "
                     << t.numerator << "/" << t.denominator << " bpm " << t.bpm;
             ASSERT_EQ(engine.triggerCount.load(), ref.count) << "trial " << trial << " block " << b;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -15,14 +16,14 @@ Uvo::ShapeData shapeOf(std::initializer_list<Uvo::ShapePoint> points)
 {
     Uvo::ShapeData s;
     for (const auto& p : points)
-        s.points[(size_t)s.numPoints++] = p;
+        s.points[(size_t) s.numPoints++] = p;
     return s;
 }
 
 // A curve that differs from every other one made with a different i.
 Uvo::ShapeData numbered(int i)
 {
-    return shapeOf({ { 0.0f, 0.0f, 0.0f }, { 0.001f * (float)(i + 1), 0.5f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
+    return shapeOf({ { 0.0f, 0.0f, 0.0f }, { 0.001f * (float) (i + 1), 0.5f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
 }
 
 struct HostWatcher final : juce::AudioProcessorListener
@@ -64,7 +65,7 @@ TEST_F(CurveStore, ConstructionRendersAndPublishesTheDefaultCurve)
     EXPECT_NEAR(t[2048], 0.2335f, 1e-4f);
     EXPECT_NEAR(t[4096], 0.0417f, 1e-4f);
     for (int j = 4916; j <= 8192; ++j)
-        ASSERT_EQ(t[(size_t)j], 0.0f) << j;
+        ASSERT_EQ(t[(size_t) j], 0.0f) << j;
 }
 
 struct RenderCase
@@ -83,7 +84,7 @@ TEST_P(CurveStoreRender, EntriesAreDepths)
     auto proc = std::make_unique<UvoAudioProcessor>();
     proc->setCustomShape(GetParam().shape);
     for (const auto& [j, depth] : GetParam().entries)
-        EXPECT_FLOAT_EQ(proc->customTable.table[(size_t)j], depth) << GetParam().name << " entry " << j;
+        EXPECT_FLOAT_EQ(proc->customTable.table[(size_t) j], depth) << GetParam().name << " entry " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +177,106 @@ TEST_F(CurveStore, FullStackKeepsItsOldestStepOnAnEmptyGesture)
     EXPECT_EQ(proc->undoStack.size(), 100u);
     EXPECT_TRUE(proc->undoStack.front() == numbered(1));
     EXPECT_TRUE(proc->undoStack.back() == numbered(100));
+}
+
+// Undo and redo inside an open gesture, from a full stack: outside a gesture
+// the undo stack never holds more than 100 entries, inside one never more than
+// 101, and neither stack ever grows past the room reserved at construction.
+TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
+{
+    // b begin, e end, s a new curve, u undo, r redo.
+    const char* sequences[] = {
+        "bsuerb",   "bsuerbse",          "bsuuerrrb", "buuerrrbe", "bsuusrrrebe",
+        "bsueurrb", "bbsuueerrbsuerrbe", "bsurueb",   "usbuerrbe",
+    };
+
+    const auto undoRoom = proc->undoStack.capacity();
+    const auto redoRoom = proc->redoStack.capacity();
+    const auto* undoData = proc->undoStack.data();
+    const auto* redoData = proc->redoStack.data();
+
+    int next = 0;
+    const auto check = [&](const std::string& where)
+    {
+        const size_t cap = proc->shapeGestureOpen ? 101u : 100u;
+        ASSERT_LE(proc->undoStack.size(), cap) << where;
+        ASSERT_LE(proc->undoStack.size() + proc->redoStack.size(), 101u) << where;
+        ASSERT_EQ(proc->undoStack.capacity(), undoRoom) << where;
+        ASSERT_EQ(proc->redoStack.capacity(), redoRoom) << where;
+        ASSERT_EQ(proc->undoStack.data(), undoData) << where;
+        ASSERT_EQ(proc->redoStack.data(), redoData) << where;
+    };
+    const auto apply = [&](char op)
+    {
+        switch (op)
+        {
+        case 'b':
+            proc->beginShapeEdit();
+            break;
+        case 'e':
+            proc->endShapeEdit();
+            break;
+        case 's':
+            proc->setCustomShape(numbered(next++ % 900));
+            break;
+        case 'u':
+            proc->undoShape();
+            break;
+        default:
+            proc->redoShape();
+            break;
+        }
+    };
+
+    for (const std::string seq : sequences)
+    {
+        proc->endShapeEdit();
+        for (int i = 0; i < 101; ++i)
+            proc->setCustomShape(numbered(next++ % 900));
+        ASSERT_EQ(proc->undoStack.size(), 100u);
+
+        for (size_t k = 0; k < seq.size(); ++k)
+        {
+            apply(seq[k]);
+            check(seq + " after " + seq.substr(0, k + 1));
+        }
+    }
+
+    // The same over a long random run of edits, gestures, undos and redos.
+    juce::Random rng(11);
+    proc->endShapeEdit();
+    for (int i = 0; i < 101; ++i)
+        proc->setCustomShape(numbered(next++ % 900));
+    for (int k = 0; k < 5000; ++k)
+    {
+        const char op = "beesuuurrr"[rng.nextInt(10)];
+        apply(op);
+        check("random step " + std::to_string(k));
+    }
+}
+
+// The reported case: a redo after a gesture that was undone inside leaves 100
+// entries, and the next gesture opens on 101.
+TEST_F(CurveStore, RedoAfterAnUndoneGestureDropsTheOldestStep)
+{
+    for (int i = 0; i < 101; ++i)
+        proc->setCustomShape(numbered(i));
+
+    proc->beginShapeEdit();
+    proc->setCustomShape(numbered(500));
+    ASSERT_TRUE(proc->undoShape());
+    proc->endShapeEdit();
+    ASSERT_TRUE(proc->redoShape());
+
+    EXPECT_EQ(proc->undoStack.size(), 100u);
+    EXPECT_TRUE(proc->undoStack.front() == numbered(1)); // numbered(0) dropped
+    EXPECT_TRUE(proc->undoStack.back() == numbered(100));
+    EXPECT_TRUE(proc->customShape == numbered(500));
+
+    proc->beginShapeEdit();
+    EXPECT_EQ(proc->undoStack.size(), 101u);
+    proc->endShapeEdit();
+    EXPECT_EQ(proc->undoStack.size(), 100u);
 }
 
 TEST_F(CurveStore, UndoRedoRoundTrip)

@@ -2,6 +2,7 @@
 // plain gain path and the bypass.
 
 #include "engine/UvoAudioProcessor.h"
+#include "shapes/ShapeData.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,9 @@ TEST_F(ProcessorEngine, NoteOnRestartsTheCurveAtItsOffset)
     *proc->triggerParam = 1.0f;
     auto buffer = ones(256);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)0), 20); // velocity 0: a note-off
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 0), 20); // velocity 0: a note-off
     midi.addEvent(juce::MidiMessage::noteOff(1, 36), 50);
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 100);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 100);
     proc->processBlock(buffer, midi);
 
     EXPECT_EQ(buffer.getSample(0, 99), 1.0f);
@@ -76,7 +77,7 @@ TEST_F(ProcessorEngine, NoteOnsOutsideTheBlockActOnItsEdges)
     *proc->triggerParam = 1.0f;
     auto buffer = ones(256);
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 1000);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 1000);
     proc->processBlock(buffer, midi);
 
     EXPECT_EQ(buffer.getSample(0, 254), 1.0f);
@@ -89,7 +90,7 @@ TEST_F(ProcessorEngine, AtMost512NoteOnsPerBlock)
     auto buffer = ones(1024);
     juce::MidiBuffer midi;
     for (int i = 0; i < 600; ++i)
-        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), i);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), i);
     proc->processBlock(buffer, midi);
     EXPECT_EQ(proc->engine.triggerCount.load(), 512);
 }
@@ -101,7 +102,7 @@ TEST_F(ProcessorEngine, MidiIsClearedInEveryMode)
         *proc->triggerParam = mode;
         auto buffer = ones(64);
         juce::MidiBuffer midi;
-        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 3);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 3);
         proc->processBlock(buffer, midi);
         EXPECT_TRUE(midi.isEmpty()) << mode;
     }
@@ -158,7 +159,7 @@ TEST_F(ProcessorEngine, BypassPassesAudioAndRestsTheCurve)
     ASSERT_LT(proc->engine.displayGain.load(), 1.0f);
 
     buffer = ones(1000);
-    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)90), 3);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 3);
     proc->processBlockBypassed(buffer, midi);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(buffer.getSample(0, i), 1.0f);
@@ -185,5 +186,59 @@ TEST_F(ProcessorEngine, PrepareKeepsTempoAndCounter)
     EXPECT_EQ(proc->engine.triggerCount.load(), count);
     EXPECT_EQ(proc->engine.rampLength, 1323);
     EXPECT_EQ(proc->engine.phase, -1.0);
+    proc->setPlayHead(nullptr);
+}
+
+// A block of no samples still does the block's own work (side-chain flag,
+// tempo, the newest custom table, MIDI cleared, band change) but runs no chunk:
+// the curve, the counter and the display values stay where they were.
+TEST_F(ProcessorEngine, ZeroSampleBlockDoesTheBlockWorkButNoChunk)
+{
+    FixedPlayHead head;
+    head.info.setIsPlaying(true);
+    head.info.setBpm(100.0);
+    head.info.setPpqPosition(0.0);
+    head.info.setPpqPositionOfLastBarStart(0.0);
+    proc->setPlayHead(&head);
+
+    juce::AudioBuffer<float> buffer(4, 700); // main stereo + side-chain stereo (the default layout)
+    buffer.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0f, 700);
+    juce::MidiBuffer midi;
+    proc->processBlock(buffer, midi);
+    ASSERT_LT(proc->engine.displayGain.load(), 1.0f);
+
+    const float gainBefore = proc->engine.displayGain.load();
+    const float phaseBefore = proc->engine.displayPhase.load();
+    const double enginePhaseBefore = proc->engine.phase;
+    const int32_t countBefore = proc->engine.triggerCount.load();
+
+    // Message-thread changes waiting for the next block.
+    auto shape = Uvo::defaultShape();
+    shape.points[1].x = 0.3f;
+    proc->setCustomShape(shape);
+    ASSERT_NE(proc->tableExchange.sharedIndex.load() & 4, 0); // a table waits for the reader
+    *proc->bandParam = 1.0f;
+    head.info.setBpm(140.0);
+    proc->sidechainActive = false;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 64), 0);
+
+    juce::AudioBuffer<float> empty(4, 0);
+    proc->processBlock(empty, midi);
+
+    EXPECT_TRUE(midi.isEmpty());
+    EXPECT_TRUE(proc->sidechainActive.load());
+    EXPECT_EQ(proc->lastHostBpm.load(), 140.0);
+    EXPECT_EQ(proc->tableExchange.sharedIndex.load() & 4, 0); // the new table was taken
+    EXPECT_EQ(proc->tableExchange.slots[(size_t) proc->tableExchange.readIndex].version, proc->shapeVersion);
+    EXPECT_EQ(proc->currentBand, 1);
+
+    EXPECT_EQ(proc->engine.displayGain.load(), gainBefore);
+    EXPECT_EQ(proc->engine.displayPhase.load(), phaseBefore);
+    EXPECT_EQ(proc->engine.phase, enginePhaseBefore);
+    EXPECT_EQ(proc->engine.triggerCount.load(), countBefore);
+
     proc->setPlayHead(nullptr);
 }
