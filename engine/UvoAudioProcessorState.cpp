@@ -14,6 +14,7 @@
 
 namespace
 {
+const juce::Identifier stateType { "UVO" };
 const juce::Identifier shapeType { "SHAPE" };
 const juce::Identifier editorType { "EDITOR" };
 const juce::Identifier paramType { "PARAM" };
@@ -127,6 +128,10 @@ void tidyParameterValues(juce::ValueTree& tree)
 
 void UvoAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // One whole save or restore at a time, so that a save never mixes one
+    // restore's parameters with another's curve.
+    const juce::ScopedLock stateScope(stateLock);
+
     auto state = apvts.copyState();
 
     // A restored tree keeps the SHAPE and EDITOR children it came with (any
@@ -146,7 +151,7 @@ void UvoAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     {
         const juce::ScopedLock lock(storeLock);
         points = Uvo::shapeToString(customShape);
-        grid = gridDivisions;
+        grid = gridDivisions.load(std::memory_order_relaxed);
     }
 
     juce::ValueTree shape(shapeType);
@@ -166,6 +171,8 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
+    const juce::ScopedLock stateScope(stateLock);
+
     // The frame itself is checked by getXmlFromBinary; the text it would parse
     // is checked first, so that the reader only ever sees well-formed UTF-8
     // that nests no deeper than a state can.
@@ -182,8 +189,7 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    const auto treeType = apvts.state.getType();
-    if (!xml->getTagName().equalsIgnoreCase(treeType.toString()) || Uvo::hasDuplicateAttributes(*xml))
+    if (!xml->getTagName().equalsIgnoreCase(stateType.toString()) || Uvo::hasDuplicateAttributes(*xml))
         return;
 
     // Build the whole restore before touching anything. A root written in
@@ -192,9 +198,9 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto restored = juce::ValueTree::fromXml(*xml);
     if (!restored.isValid())
         return;
-    if (restored.getType() != treeType)
+    if (restored.getType() != stateType)
     {
-        juce::ValueTree renamed(treeType);
+        juce::ValueTree renamed(stateType);
         renamed.copyPropertiesAndChildrenFrom(restored, nullptr);
         restored = renamed;
     }
@@ -220,5 +226,5 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     renderCustomTable();
 
     if (editorChild.isValid())
-        gridDivisions = gridFromProperty(editorChild.getProperty(gridProperty));
+        gridDivisions.store(gridFromProperty(editorChild.getProperty(gridProperty)), std::memory_order_relaxed);
 }

@@ -244,7 +244,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
     Uvo::ShapeData edit;
     ASSERT_TRUE(Uvo::shapeFromString("0,0.1,0.3;0.4,0.8,-0.6;1,0.6,0", edit));
     p.setCustomShape(edit);
-    p.gridDivisions = 32;
+    p.gridDivisions.store(32);
     const auto valid = save(p);
 
     int restored = 0, refused = 0;
@@ -259,7 +259,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
         const auto before = save(p);
         const int versionBefore = p.shapeVersion;
         const size_t undoBefore = p.undoStack.size();
-        const int gridBefore = p.gridDivisions;
+        const int gridBefore = p.gridDivisions.load();
 
         p.setStateInformation(block.getData(), (int)block.getSize());
 
@@ -272,7 +272,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
             ++refused;
             ASSERT_EQ(after, before) << "iteration " << iteration;
             ASSERT_EQ(p.undoStack.size(), undoBefore);
-            ASSERT_EQ(p.gridDivisions, gridBefore);
+            ASSERT_EQ(p.gridDivisions.load(), gridBefore);
             continue;
         }
 
@@ -281,8 +281,8 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
         ASSERT_TRUE(p.undoStack.empty());
         ASSERT_TRUE(p.redoStack.empty());
         ASSERT_TRUE(finiteShape(p.customShape)) << "iteration " << iteration;
-        ASSERT_GE(p.gridDivisions, 0);
-        ASSERT_LE(p.gridDivisions, 32);
+        ASSERT_GE(p.gridDivisions.load(), 0);
+        ASSERT_LE(p.gridDivisions.load(), 32);
         for (const auto* id : ParamIds::all)
             ASSERT_TRUE(std::isfinite(p.apvts.getRawParameterValue(id)->load())) << id << " at " << iteration;
 

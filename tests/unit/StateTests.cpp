@@ -83,7 +83,7 @@ struct Fingerprint
 
 Fingerprint fingerprint(UvoAudioProcessor& p)
 {
-    return { save(p), (int) p.shapeVersion, p.undoStack.size(), p.redoStack.size(), (int) p.gridDivisions };
+    return { save(p), (int) p.shapeVersion, p.undoStack.size(), p.redoStack.size(), p.gridDivisions.load() };
 }
 
 // A processor with something in every part of its state.
@@ -96,7 +96,7 @@ void dirty(UvoAudioProcessor& p)
     p.setCustomShape(shapeOf("0,0.2,0.5;0.3,0.9,-0.25;1,0.4,0"));
     p.setCustomShape(shapeOf("0,0.1;0.5,0.7,0.3;1,1"));
     p.undoShape();
-    p.gridDivisions = 16;
+    p.gridDivisions.store(16);
 }
 } // namespace
 
@@ -162,10 +162,10 @@ TEST(SavedState, EveryStaleShapeAndEditorChildIsReplaced)
     ASSERT_TRUE(text.contains("<SHAPE points=\"0,1;1,0\"/>")) << text;
     restore(p, frame(text));
     EXPECT_TRUE(p.customShape == shapeOf("0,0;1,1"));
-    EXPECT_EQ(p.gridDivisions, 4);
+    EXPECT_EQ(p.gridDivisions.load(), 4);
 
     p.setCustomShape(shapeOf("0,0.5;1,0.5"));
-    p.gridDivisions = 0;
+    p.gridDivisions.store(0);
     const auto xml = juce::parseXML(xmlTextOf(save(p)));
     ASSERT_NE(xml, nullptr);
     int shapes = 0, editors = 0;
@@ -201,7 +201,7 @@ TEST(SavedState, RoundTripIntoAFreshInstance)
     for (const auto* id : ParamIds::all)
         EXPECT_EQ(plainValue(q, id), plainValue(p, id)) << id;
     EXPECT_TRUE(q.customShape == p.customShape);
-    EXPECT_EQ(q.gridDivisions, 16);
+    EXPECT_EQ(q.gridDivisions.load(), 16);
     EXPECT_TRUE(q.undoStack.empty());
     EXPECT_TRUE(q.redoStack.empty());
     EXPECT_GT(q.shapeVersion, versionBefore);
@@ -373,9 +373,9 @@ TEST(SavedState, GridRules)
     for (const auto& c : cases)
     {
         UvoAudioProcessor p;
-        p.gridDivisions = 16;
+        p.gridDivisions.store(16);
         restore(p, frame(goodText.replace("<EDITOR grid=\"8\"/>", c.editor)));
-        EXPECT_EQ(p.gridDivisions, c.expected) << c.editor;
+        EXPECT_EQ(p.gridDivisions.load(), c.expected) << c.editor;
     }
 }
 
@@ -478,4 +478,76 @@ TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
     EXPECT_NE(shared, p.tableExchange.readIndex);
     EXPECT_NE(p.tableExchange.writeIndex, p.tableExchange.readIndex);
     EXPECT_EQ(p.customTable.version, p.shapeVersion);
+}
+
+// Two host threads restoring different blocks while a third saves: every save
+// and the final state hold one block's parameters, curve and grid together,
+// never one block's parameters beside another's curve.
+TEST(SavedState, ConcurrentRestoresAndSavesNeverMixTwoBlocks)
+{
+    struct Variant
+    {
+        float amount;
+        juce::String points;
+        int grid;
+    };
+    const Variant variants[] = { { 10.0f, "0,0.1,0;1,0.1,0", 4 }, { 90.0f, "0,0.9,0;1,0.9,0", 16 } };
+
+    juce::MemoryBlock blocks[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        UvoAudioProcessor source;
+        setPlain(source, "amount", variants[v].amount);
+        source.setCustomShape(shapeOf(variants[v].points));
+        source.gridDivisions.store(variants[v].grid);
+        blocks[v] = save(source);
+    }
+
+    // Which variant a saved block holds; -1 for a mix.
+    const auto variantOf = [&](const juce::MemoryBlock& block)
+    {
+        const auto xml = juce::parseXML(xmlTextOf(block));
+        if (xml == nullptr)
+            return -1;
+        juce::String amount;
+        for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            if (param->getStringAttribute("id") == "amount")
+                amount = param->getStringAttribute("value");
+        const auto points = xml->getChildByName("SHAPE")->getStringAttribute("points");
+        const auto grid = xml->getChildByName("EDITOR")->getIntAttribute("grid");
+        for (int v = 0; v < 2; ++v)
+            if (amount.getFloatValue() == variants[v].amount
+                && points == Uvo::shapeToString(shapeOf(variants[v].points)) && grid == variants[v].grid)
+                return v;
+        return -1;
+    };
+    ASSERT_EQ(variantOf(blocks[0]), 0);
+    ASSERT_EQ(variantOf(blocks[1]), 1);
+
+    UvoAudioProcessor p;
+    restore(p, blocks[0]);
+    std::atomic<bool> stop { false };
+    std::atomic<int> mixed { 0 };
+    std::thread saver(
+        [&]
+        {
+            while (!stop.load())
+                if (variantOf(save(p)) < 0)
+                    ++mixed;
+        });
+    std::thread first(
+        [&]
+        {
+            for (int i = 0; i < 1000; ++i)
+                restore(p, blocks[i & 1]);
+        });
+    for (int i = 0; i < 1000; ++i)
+        restore(p, blocks[(i + 1) & 1]);
+    first.join();
+    stop = true;
+    saver.join();
+
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_GE(variantOf(save(p)), 0);
+    EXPECT_EQ(plainValue(p, "amount"), variants[variantOf(save(p))].amount);
 }
