@@ -26,8 +26,10 @@ const juce::Identifier valueProperty { "value" };
 constexpr int defaultGrid = 8;
 constexpr int maxGrid = 32;
 
-// Deeper than any state we write by far (ours nest two levels).
-constexpr int maxXmlDepth = 64;
+// Far more elements than any state we write (the root, one PARAM per
+// parameter, SHAPE and EDITOR), yet few enough that the XML reader's recursion
+// stays shallow on a host thread with a small stack.
+constexpr int maxXmlElements = 256;
 
 int layoutRank(const juce::ValueTree& param)
 {
@@ -175,13 +177,13 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     // The frame itself is checked by getXmlFromBinary; the text it would parse
     // is checked first, so that the reader only ever sees well-formed UTF-8
-    // that nests no deeper than a state can.
+    // with complete references and no more elements than a state can hold.
     const auto* bytes = static_cast<const char*>(data);
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt(bytes + 4);
     if (declaredLength > 0)
     {
         const int textBytes = juce::jmin(sizeInBytes - 8, declaredLength);
-        if (!Uvo::isValidUtf8(bytes + 8, textBytes) || !Uvo::xmlNestingWithinLimit(bytes + 8, textBytes, maxXmlDepth))
+        if (!Uvo::isSafeXmlText(bytes + 8, textBytes, maxXmlElements))
             return;
     }
 

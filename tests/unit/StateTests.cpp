@@ -234,12 +234,21 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         t.replace(t.find(what), what.size(), with);
         return t;
     };
+    auto extras = [](int count)
+    {
+        std::string t;
+        for (int i = 0; i < count; ++i)
+            t += "<EXTRA/>";
+        return t;
+    };
     // Deep enough to exhaust the stack of a recursive reader.
-    std::string deep, deepBehindValues;
+    std::string deep, deepBehindValues, opens, closes;
     for (int i = 0; i < 200000; ++i)
     {
         deep += "<UVO>";
         deepBehindValues += "<A v=\"/>\">";
+        opens += "<a>";
+        closes += "</a>";
     }
 
     struct Case
@@ -268,6 +277,24 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         { "cut UTF-8 sequence at the end", frameBytes(goodText.toStdString() + "\xe2\x82") },
         { "overlong UTF-8", frameBytes(replaced("<UVO>", "<UVO \xc0\xa0>")) },
         { "surrogate in UTF-8", frameBytes(replaced("<UVO>", "<UVO a=\"\xed\xa0\x80\">")) },
+        // Closings the reader never sees, placed to cancel the openings after them.
+        { "closings in a comment", frameBytes("<UVO><!--" + closes + "-->" + opens) },
+        { "closings in CDATA", frameBytes("<UVO><![CDATA[" + closes + "]]>" + opens) },
+        { "closings in a DOCTYPE", frameBytes("<!DOCTYPE UVO [" + closes + "]><UVO>" + opens) },
+        { "quote in a closing tag", frameBytes("<UVO><x></x \">" + opens) },
+        { "more elements than a state may hold", frameBytes(replaced("<SHAPE", extras(300) + "<SHAPE")) },
+        // References the reader would step past the end of, or expand.
+        { "hex reference cut at the end", frameBytes("<UVO>&#x") },
+        { "hex reference cut in a value", frameBytes("<UVO a=\"&#x1F") },
+        { "decimal reference cut at the end", frameBytes("<UVO a=\"&#12") },
+        { "hex reference without digits", frameBytes(replaced("<UVO>", "<UVO a=\"&#x;\">")) },
+        { "reference beyond Unicode", frameBytes(replaced("<UVO>", "<UVO a=\"&#x110000;\">")) },
+        { "reference to a surrogate", frameBytes(replaced("<UVO>", "<UVO a=\"&#55296;\">")) },
+        { "reference to character zero", frameBytes(replaced("<UVO>", "<UVO a=\"&#0;\">")) },
+        { "unknown entity", frameBytes(replaced("<UVO>", "<UVO a=\"&unknown;\">")) },
+        { "lone ampersand", frameBytes(replaced("<UVO>", "<UVO a=\"fish & chips\">")) },
+        { "entity of its own DOCTYPE",
+          frameBytes("<!DOCTYPE UVO [<!ENTITY e \"x\">]>" + replaced("<UVO>", "<UVO a=\"&e;\">")) },
     };
     ASSERT_TRUE(goodText.contains("<UVO>")) << goodText;
 
@@ -310,6 +337,12 @@ TEST(SavedState, AcceptedBlocksWithMissingOrOddParts)
         { "not-a-number points", goodText.replace(defaultPoints, "0,nan,nan;1,inf,-inf"), "0,0,0;1,1,-1" },
         { "lower-case root", goodText.replace("<UVO>", "<uvo>").replace("</UVO>", "</uvo>"), defaultPoints },
         { "mixed-case root", goodText.replace("<UVO>", "<Uvo>").replace("</UVO>", "</Uvo>"), defaultPoints },
+        { "every kind of reference",
+          goodText.replace("<SHAPE",
+                           "<EXTRA note=\"a&#10;b&amp;&lt;&gt;&quot;&apos;&#xE9;&#XE9;&#233;&#x1F600;\"/><SHAPE"),
+          defaultPoints },
+        { "a comment and a few more elements", goodText.replace("<SHAPE", "<!-- <a> </a> --><X><Y/></X><Y/><Y/><SHAPE"),
+          defaultPoints },
     };
 
     for (const auto& c : cases)
