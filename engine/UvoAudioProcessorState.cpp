@@ -90,20 +90,21 @@ void writeEveryParameterValue(juce::ValueTree& state, const juce::AudioProcessor
     }
 }
 
-int gridFromProperty(const juce::var& value) noexcept
+// The grid arrives as text. It is read as a number (so "1e3" is a thousand,
+// not one) and brought into a small range before it becomes an integer, since
+// converting a value out of int's range is undefined. Text that is not a
+// finite number gives 0.
+int gridFromProperty(const juce::var& value)
 {
     if (value.isVoid())
         return defaultGrid;
 
-    juce::int64 grid = 0;
-    if (value.isString())
-        grid = value.toString().getLargeIntValue();
-    else if (value.isDouble())
-        grid = std::isfinite((double) value) ? (juce::int64) juce::jlimit(-1.0, 1000.0, (double) value) : 0;
-    else
-        grid = (juce::int64) value;
+    const double d = value.isString() ? value.toString().getDoubleValue() : (double) value;
+    if (!std::isfinite(d))
+        return 0;
 
-    return (int) juce::jlimit<juce::int64>(0, maxGrid, grid);
+    const auto grid = (int) juce::jlimit(-1.0, (double) maxGrid + 1.0, d);
+    return juce::jlimit(0, maxGrid, grid);
 }
 
 // PARAM values arrive as text. A value that is not a finite number would

@@ -402,6 +402,15 @@ TEST(SavedState, GridRules)
         { "<EDITOR grid=\"99999999999\"/>", 32 },
         { "<EDITOR grid=\"-99999999999\"/>", 0 },
         { "<EDITOR grid=\"32\"/>", 32 },
+        { "<EDITOR grid=\"1e3\"/>", 32 },
+        { "<EDITOR grid=\"1.6e1\"/>", 16 },
+        { "<EDITOR grid=\"12.7\"/>", 12 },
+        { "<EDITOR grid=\"-1e3\"/>", 0 },
+        { "<EDITOR grid=\"99999999999999999999999\"/>", 32 },
+        { "<EDITOR grid=\"-99999999999999999999999\"/>", 0 },
+        { "<EDITOR grid=\"1e400\"/>", 0 },
+        { "<EDITOR grid=\"nan\"/>", 0 },
+        { "<EDITOR grid=\" 4\"/>", 4 },
     };
     for (const auto& c : cases)
     {
