@@ -9,6 +9,8 @@ namespace
 // End of the text: its first zero byte, or numBytes.
 int textLength(const char* text, int numBytes) noexcept
 {
+    if (text == nullptr)
+        return 0;
     int length = 0;
     while (length < numBytes && text[length] != 0)
         ++length;

@@ -115,4 +115,7 @@ TEST(SafeXml, ParseRefusesWhatTheChecksRefuse)
     EXPECT_EQ(parse("<R v=\"\xc3\"/>"), nullptr);
     EXPECT_EQ(parse("<R v=\"1\" v=\"2\"/>"), nullptr);
     EXPECT_EQ(Uvo::parseXmlSafely(nullptr, 10, 16), nullptr);
+    EXPECT_FALSE(Uvo::isSafeXmlText(nullptr, 10, 16));
+    EXPECT_TRUE(Uvo::xmlElementCountWithinLimit(nullptr, 10, 0)); // nothing to count
+    EXPECT_TRUE(Uvo::xmlReferencesWellFormed(nullptr, 10));
 }
