@@ -16,7 +16,7 @@ void setUp(UvoAudioProcessor& p)
     for (int i = 0; i < shape.numPoints; ++i)
         shape.points[(size_t)i] = { (float)i / 23.0f, 0.5f + 0.4f * std::sin((float)i), 0.1f * (float)(i % 5) };
     p.setCustomShape(shape);
-    p.gridDivisions = 16;
+    p.gridDivisions.store(16);
 }
 
 void BM_StateRoundTrip_Baseline(benchmark::State& state)

@@ -91,6 +91,12 @@ public:
     // by the audio thread, and never held while calling into the host.
     juce::CriticalSection storeLock;
 
+    // Held for the whole of getStateInformation and setStateInformation, so
+    // that concurrent saves and restores never interleave. Taken before
+    // storeLock, never by the store operations (no lock-order inversion with
+    // the message thread) and never by the audio thread.
+    juce::CriticalSection stateLock;
+
     Uvo::ShapeData customShape;
     VersionedTable customTable;
     CurveTableExchange tableExchange;
@@ -99,7 +105,9 @@ public:
     std::vector<Uvo::ShapeData> redoStack;
     bool shapeGestureOpen = false;
 
-    int32_t gridDivisions = 8;
+    // The curve editor's grid; saved and restored with the state, possibly off
+    // the message thread. Relaxed loads and stores: it stands alone.
+    std::atomic<int32_t> gridDivisions { 8 };
 
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* curveParam = nullptr;

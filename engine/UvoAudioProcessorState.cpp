@@ -14,6 +14,7 @@
 
 namespace
 {
+const juce::Identifier stateType { "UVO" };
 const juce::Identifier shapeType { "SHAPE" };
 const juce::Identifier editorType { "EDITOR" };
 const juce::Identifier paramType { "PARAM" };
@@ -25,8 +26,10 @@ const juce::Identifier valueProperty { "value" };
 constexpr int defaultGrid = 8;
 constexpr int maxGrid = 32;
 
-// Deeper than any state we write by far (ours nest two levels).
-constexpr int maxXmlDepth = 64;
+// Far more elements than any state we write (the root, one PARAM per
+// parameter, SHAPE and EDITOR), yet few enough that the XML reader's recursion
+// stays shallow on a host thread with a small stack.
+constexpr int maxXmlElements = 256;
 
 int layoutRank(const juce::ValueTree& param)
 {
@@ -87,20 +90,21 @@ void writeEveryParameterValue(juce::ValueTree& state, const juce::AudioProcessor
     }
 }
 
-int gridFromProperty(const juce::var& value) noexcept
+// The grid arrives as text. It is read as a number (so "1e3" is a thousand,
+// not one) and brought into a small range before it becomes an integer, since
+// converting a value out of int's range is undefined. Text that is not a
+// finite number gives 0.
+int gridFromProperty(const juce::var& value)
 {
     if (value.isVoid())
         return defaultGrid;
 
-    juce::int64 grid = 0;
-    if (value.isString())
-        grid = value.toString().getLargeIntValue();
-    else if (value.isDouble())
-        grid = std::isfinite((double) value) ? (juce::int64) juce::jlimit(-1.0, 1000.0, (double) value) : 0;
-    else
-        grid = (juce::int64) value;
+    const double d = value.isString() ? value.toString().getDoubleValue() : (double) value;
+    if (!std::isfinite(d))
+        return 0;
 
-    return (int) juce::jlimit<juce::int64>(0, maxGrid, grid);
+    const auto grid = (int) juce::jlimit(-1.0, (double) maxGrid + 1.0, d);
+    return juce::jlimit(0, maxGrid, grid);
 }
 
 // PARAM values arrive as text. A value that is not a finite number would
@@ -127,6 +131,10 @@ void tidyParameterValues(juce::ValueTree& tree)
 
 void UvoAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    // One whole save or restore at a time, so that a save never mixes one
+    // restore's parameters with another's curve.
+    const juce::ScopedLock stateScope(stateLock);
+
     auto state = apvts.copyState();
 
     // A restored tree keeps the SHAPE and EDITOR children it came with (any
@@ -146,7 +154,7 @@ void UvoAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     {
         const juce::ScopedLock lock(storeLock);
         points = Uvo::shapeToString(customShape);
-        grid = gridDivisions;
+        grid = gridDivisions.load(std::memory_order_relaxed);
     }
 
     juce::ValueTree shape(shapeType);
@@ -166,15 +174,17 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 8)
         return;
 
+    const juce::ScopedLock stateScope(stateLock);
+
     // The frame itself is checked by getXmlFromBinary; the text it would parse
     // is checked first, so that the reader only ever sees well-formed UTF-8
-    // that nests no deeper than a state can.
+    // with complete references and no more elements than a state can hold.
     const auto* bytes = static_cast<const char*>(data);
     const auto declaredLength = (int) juce::ByteOrder::littleEndianInt(bytes + 4);
     if (declaredLength > 0)
     {
         const int textBytes = juce::jmin(sizeInBytes - 8, declaredLength);
-        if (!Uvo::isValidUtf8(bytes + 8, textBytes) || !Uvo::xmlNestingWithinLimit(bytes + 8, textBytes, maxXmlDepth))
+        if (!Uvo::isSafeXmlText(bytes + 8, textBytes, maxXmlElements))
             return;
     }
 
@@ -182,8 +192,7 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    const auto treeType = apvts.state.getType();
-    if (!xml->getTagName().equalsIgnoreCase(treeType.toString()) || Uvo::hasDuplicateAttributes(*xml))
+    if (!xml->getTagName().equalsIgnoreCase(stateType.toString()) || Uvo::hasDuplicateAttributes(*xml))
         return;
 
     // Build the whole restore before touching anything. A root written in
@@ -192,9 +201,9 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto restored = juce::ValueTree::fromXml(*xml);
     if (!restored.isValid())
         return;
-    if (restored.getType() != treeType)
+    if (restored.getType() != stateType)
     {
-        juce::ValueTree renamed(treeType);
+        juce::ValueTree renamed(stateType);
         renamed.copyPropertiesAndChildrenFrom(restored, nullptr);
         restored = renamed;
     }
@@ -220,5 +229,5 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     renderCustomTable();
 
     if (editorChild.isValid())
-        gridDivisions = gridFromProperty(editorChild.getProperty(gridProperty));
+        gridDivisions.store(gridFromProperty(editorChild.getProperty(gridProperty)), std::memory_order_relaxed);
 }

@@ -1,59 +1,124 @@
 #include "shapes/SafeXml.h"
 
+#include <cstring>
+
 namespace Uvo
 {
-// Estimates how deep the elements of an XML text nest, stopping as soon as it
-// passes the limit. Tags are followed with their quoted attribute values
-// skipped, so that a "/>" inside a value does not count as a closing. Markup
-// that starts with "<!" or "<?" is not a tag; anything in a comment that looks
-// like one only makes the estimate larger.
-bool xmlNestingWithinLimit(const char* text, int numBytes, int maxDepth) noexcept
+namespace
 {
-    int depth = 0;
-    bool inTag = false;
-    bool closingTag = false;
-    char quote = 0;
-    char last = 0;
+// End of the text: its first zero byte, or numBytes.
+int textLength(const char* text, int numBytes) noexcept
+{
+    if (text == nullptr)
+        return 0;
+    int length = 0;
+    while (length < numBytes && text[length] != 0)
+        ++length;
+    return length;
+}
 
-    for (int i = 0; i < numBytes && text[i] != 0; ++i)
+bool startsWith(const char* text, int length, int at, const char* word) noexcept
+{
+    for (int k = 0; word[k] != 0; ++k)
+        if (at + k >= length || text[at + k] != word[k])
+            return false;
+    return true;
+}
+
+int hexDigitValue(char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the reference starting at text[at] ('&'), or 0 when it is not one
+// of the five named ones or a numeric reference to a Unicode scalar value.
+int referenceLength(const char* text, int length, int at) noexcept
+{
+    for (const char* named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (startsWith(text, length, at, named))
+            return (int) std::strlen(named);
+
+    if (!startsWith(text, length, at, "&#"))
+        return 0;
+
+    int i = at + 2;
+    const bool hex = i < length && (text[i] == 'x' || text[i] == 'X');
+    if (hex)
+        ++i;
+
+    const int maxDigits = hex ? 8 : 10;
+    const int firstDigit = i;
+    juce::int64 code = 0;
+    while (i < length && i - firstDigit < maxDigits)
     {
-        const char c = text[i];
-        if (!inTag)
-        {
-            if (c == '<' && i + 1 < numBytes && text[i + 1] != '!' && text[i + 1] != '?')
-            {
-                inTag = true;
-                closingTag = text[i + 1] == '/';
-                last = 0;
-            }
-            continue;
-        }
+        const int digit = hex ? hexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        if (digit < 0)
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+        ++i;
+    }
 
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-            continue;
-        }
+    if (i == firstDigit || i >= length || text[i] != ';')
+        return 0;
 
-        if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '>')
-        {
-            inTag = false;
-            if (closingTag)
-                --depth;
-            else if (last != '/' && ++depth > maxDepth)
-                return false;
-        }
-        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-        {
-            last = c;
-        }
+    // The reader turns the number into one character: one that UTF-8 cannot
+    // encode would leave bytes behind that no later reading could trust.
+    if (code < 1 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return i + 1 - at;
+}
+} // namespace
+
+// Counts the places where JUCE's reader could open an element: every '<' that
+// is not followed by '/', '!' or '?', wherever it stands (in a comment, a
+// CDATA section or a DOCTYPE too). The count never goes down, so no markup can
+// hide an opening from it; counting a few that the reader would skip only
+// makes the check stricter. JUCE escapes '<' in the values it writes, and
+// nesting can never be deeper than the number of elements.
+bool xmlElementCountWithinLimit(const char* text, int numBytes, int maxElements) noexcept
+{
+    const int length = textLength(text, numBytes);
+    int count = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        const char next = i + 1 < length ? text[i + 1] : 0;
+        if (next != '/' && next != '!' && next != '?' && ++count > maxElements)
+            return false;
     }
     return true;
+}
+
+// JUCE's reader trusts that a reference is complete: a hex one cut off by the
+// end of the text makes it step past the terminating zero, and entities of
+// its own DOCTYPE are expanded into text that it parses again. Only the five
+// named references and numeric ones to a character are let through.
+bool xmlReferencesWellFormed(const char* text, int numBytes) noexcept
+{
+    const int length = textLength(text, numBytes);
+    for (int i = 0; i < length; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+        const int n = referenceLength(text, length, i);
+        if (n == 0)
+            return false;
+        i += n - 1;
+    }
+    return true;
+}
+
+bool isSafeXmlText(const char* text, int numBytes, int maxElements) noexcept
+{
+    return text != nullptr && numBytes > 0 && isValidUtf8(text, numBytes)
+           && xmlElementCountWithinLimit(text, numBytes, maxElements) && xmlReferencesWellFormed(text, numBytes);
 }
 
 // Strict UTF-8 check of the text up to its first zero byte. JUCE's strings
@@ -120,16 +185,12 @@ bool hasDuplicateAttributes(const juce::XmlElement& element)
     return false;
 }
 
-std::unique_ptr<juce::XmlElement> parseXmlSafely(const char* text, int numBytes, int maxDepth)
+std::unique_ptr<juce::XmlElement> parseXmlSafely(const char* text, int numBytes, int maxElements)
 {
-    if (text == nullptr || numBytes <= 0 || !isValidUtf8(text, numBytes)
-        || !xmlNestingWithinLimit(text, numBytes, maxDepth))
+    if (!isSafeXmlText(text, numBytes, maxElements))
         return nullptr;
 
-    int length = 0;
-    while (length < numBytes && text[length] != 0)
-        ++length;
-
+    const int length = textLength(text, numBytes);
     auto xml = juce::XmlDocument::parse(juce::String::fromUTF8(text, length));
     if (xml == nullptr || hasDuplicateAttributes(*xml))
         return nullptr;

@@ -5,20 +5,32 @@
 #include <memory>
 
 // Reading XML that comes from outside (saved states, curve files) without
-// trusting it: JUCE's reader walks UTF-8 by the lengths lead bytes announce and
-// recurses once per nesting level, so a damaged text could make it read past
-// its buffer or exhaust the stack. These checks run before it sees the text.
+// trusting it: JUCE's reader walks UTF-8 by the lengths lead bytes announce,
+// trusts references to be complete, and recurses once per nesting level, so a
+// damaged text could make it read past its buffer or exhaust the stack. These
+// checks run on the raw bytes before it sees the text.
 namespace Uvo
 {
 // Strict UTF-8 up to the first zero byte (or numBytes).
 bool isValidUtf8(const char* text, int numBytes) noexcept;
 
-// False as soon as the elements nest deeper than maxDepth.
-bool xmlNestingWithinLimit(const char* text, int numBytes, int maxDepth) noexcept;
+// False as soon as the text could open more than maxElements elements (every
+// '<' not followed by '/', '!' or '?' counts, wherever it stands). Nesting is
+// never deeper than that count, so this also bounds the reader's recursion.
+bool xmlElementCountWithinLimit(const char* text, int numBytes, int maxElements) noexcept;
+
+// Every '&' starts "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#" with 1 to
+// 10 decimal digits and ';', or "&#x" with 1 to 8 hex digits and ';', naming a
+// character that UTF-8 can encode.
+bool xmlReferencesWellFormed(const char* text, int numBytes) noexcept;
+
+// The three checks above together.
+bool isSafeXmlText(const char* text, int numBytes, int maxElements) noexcept;
 
 // Duplicate attribute names anywhere in the tree (not well-formed XML).
 bool hasDuplicateAttributes(const juce::XmlElement& element);
 
-// Parses text that passed the three checks above; null otherwise.
-std::unique_ptr<juce::XmlElement> parseXmlSafely(const char* text, int numBytes, int maxDepth);
+// Parses text that passes isSafeXmlText and has no duplicate attributes; null
+// otherwise.
+std::unique_ptr<juce::XmlElement> parseXmlSafely(const char* text, int numBytes, int maxElements);
 } // namespace Uvo

@@ -154,7 +154,7 @@ bool loadUserShape(const juce::File& file, ShapeData& target)
     // A curve file is a few kilobytes; anything far larger is not one, and is
     // not read into memory. The text is checked before the XML reader sees it.
     constexpr juce::int64 maxFileBytes = 1 << 20;
-    constexpr int maxDepth = 16;
+    constexpr int maxElements = 16; // a curve file holds one
 
     if (!file.existsAsFile() || file.getSize() > maxFileBytes)
         return false;
@@ -163,7 +163,7 @@ bool loadUserShape(const juce::File& file, ShapeData& target)
     if (!file.loadFileAsData(data) || data.getSize() > (size_t) maxFileBytes)
         return false;
 
-    const auto root = parseXmlSafely(static_cast<const char*>(data.getData()), (int) data.getSize(), maxDepth);
+    const auto root = parseXmlSafely(static_cast<const char*>(data.getData()), (int) data.getSize(), maxElements);
 
     if (root == nullptr || !root->getTagName().equalsIgnoreCase("UVOSHAPE"))
         return false;

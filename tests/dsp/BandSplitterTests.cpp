@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -318,5 +319,99 @@ TEST(BandSplitter, TinyAndNonFiniteStatesAreClearedAfterEachChunk)
         runBandPath(s, mix, after, none, 1.0f, 150.0f);
         for (float v : after)
             ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+// One chunk of 1024 samples steps the glide once every 16 samples: 64 steps,
+// each the same computation as the one before it.
+TEST(BandSplitter, OneChunkGlidesExactlySixtyFourSteps)
+{
+    auto s = preparedSplitter();
+    Mix mix;
+    mix.settle(1);
+
+    float expected = 150.0f;
+    for (int step = 0; step < 64; ++step)
+    {
+        expected = std::exp(std::log(2000.0f / expected) * mix.glideCoef) * expected;
+        if (std::abs(expected - 2000.0f) < 0.05f)
+            expected = 2000.0f;
+    }
+    ASSERT_LT(expected, 1999.0f); // still gliding: every one of the 64 steps counts
+
+    std::vector<float> left(1024, 0.0f), none;
+    runBandPath(s, mix, left, none, 1.0f, 2000.0f);
+    EXPECT_EQ(mix.smoothedCrossover, expected);
+    EXPECT_EQ(s.cutoff, expected);
+}
+
+// During a crossfade at gain 0.5, every output sample is
+// x * (G * F) + low * (G * Lw + Hw) + high * (G * Hw + Lw), with the weights
+// stepped before the sample; the reference below runs the two state-variable
+// stages on its own.
+TEST(BandSplitter, CrossfadeAppliesTheGainToEveryTerm)
+{
+    struct Reference
+    {
+        float g, h, k;
+        float b1 = 0, l1 = 0, b2 = 0, l2 = 0;
+
+        void split(float x, float& low, float& high)
+        {
+            const float hp1 = (x - (k + g) * b1 - l1) * h;
+            const float bp1 = g * hp1 + b1;
+            b1 = g * hp1 + bp1;
+            const float lp1 = g * bp1 + l1;
+            l1 = g * bp1 + lp1;
+            const float hp2 = (lp1 - (k + g) * b2 - l2) * h;
+            const float bp2 = g * hp2 + b2;
+            b2 = g * hp2 + bp2;
+            const float lp2 = g * bp2 + l2;
+            l2 = g * bp2 + lp2;
+            low = lp2;
+            high = (lp1 - k * bp1 + hp1) - lp2;
+        }
+    };
+
+    struct Case
+    {
+        int from;
+        int to;
+    };
+    for (auto c : { Case { 0, 1 }, Case { 0, 2 }, Case { 1, 2 }, Case { 2, 0 } })
+    {
+        auto s = preparedSplitter(400.0f);
+        Mix mix;
+        mix.smoothedCrossover = 400.0f; // no glide: the reference keeps one set of coefficients
+        mix.settle(c.from);
+        Reference ref { s.g, s.h, s.k };
+        ASSERT_TRUE(s.changeBand(c.to, mix.refs(), mix.rampLength));
+
+        const float G = 0.5f;
+        const int n = 2400; // the whole crossfade and a little after
+        auto left = sine(300.0f, n);
+        const auto input = left;
+        std::vector<float> none;
+
+        float weights[3] { c.from == 0 ? 1.0f : 0.0f, c.from == 1 ? 1.0f : 0.0f, c.from == 2 ? 1.0f : 0.0f };
+        float steps[3];
+        for (int w = 0; w < 3; ++w)
+            steps[w] = ((w == c.to ? 1.0f : 0.0f) - weights[w]) / 1920.0f;
+
+        runBandPath(s, mix, left, none, G, 400.0f);
+
+        float largestError = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            if (i < 1920)
+                for (int w = 0; w < 3; ++w)
+                    weights[w] = i == 1919 ? (w == c.to ? 1.0f : 0.0f) : weights[w] + steps[w];
+            float low, high;
+            ref.split(input[(size_t) i], low, high);
+            const float expected = input[(size_t) i] * (G * weights[0]) + low * (G * weights[1] + weights[2])
+                                   + high * (G * weights[2] + weights[1]);
+            largestError = std::max(largestError, std::abs(left[(size_t) i] - expected));
+        }
+        EXPECT_LT(largestError, 1e-6f) << c.from << "->" << c.to;
     }
 }

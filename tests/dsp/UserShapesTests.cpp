@@ -304,9 +304,13 @@ TEST_F(UserShapes, ReadingRules)
 TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
 {
     const auto valid = juce::String("<UVOSHAPE version=\"1\" points=\"0,0.2,0.5;0.5,0.7,0;1,1,0\"/>");
-    std::string deep;
+    std::string deep, closes;
     for (int i = 0; i < 100000; ++i)
+    {
         deep += "<a>";
+        closes += "</a>";
+    }
+    const std::string root = "<UVOSHAPE points=\"0,0;1,1\">";
 
     struct Case
     {
@@ -314,6 +318,7 @@ TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
         juce::MemoryBlock bytes;
     };
     const auto raw = [](const juce::String& text) { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    const auto bytes = [](const std::string& text) { return juce::MemoryBlock(text.data(), text.size()); };
     auto badUtf8 = raw(valid);
     static_cast<char*>(badUtf8.getData())[30] = (char) 0xf8; // no UTF-8 lead byte
     auto cutSequence = raw(valid.upToLastOccurrenceOf("\"", false, false));
@@ -325,6 +330,15 @@ TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
         { "sequence cut at the end", cutSequence },
         { "nested 100000 deep", raw("<UVOSHAPE points=\"0,0;1,1\">" + juce::String(deep)) },
         { "duplicate attribute", duplicate },
+        { "closings in a comment", bytes(root + "<!--" + closes + "-->" + deep) },
+        { "closings in CDATA", bytes(root + "<![CDATA[" + closes + "]]>" + deep) },
+        { "closings in a DOCTYPE", bytes("<!DOCTYPE UVOSHAPE [" + closes + "]>" + root + deep) },
+        { "quote in a closing tag", bytes(root + "<x></x \">" + deep) },
+        { "hex reference cut at the end", bytes(root + "&#x") },
+        { "hex reference cut in a value", bytes("<UVOSHAPE points=\"0,0;1,1&#x1F") },
+        { "hex reference without digits", bytes("<UVOSHAPE points=\"0,0;1,1\" a=\"&#x;\"/>") },
+        { "unknown entity", bytes("<UVOSHAPE points=\"0,0;1,1\" a=\"&unknown;\"/>") },
+        { "lone ampersand", bytes("<UVOSHAPE points=\"0,0;1,1\" a=\"&\"/>") },
     };
 
     auto untouched = someShape(0.75f);

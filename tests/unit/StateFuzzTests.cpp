@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 // Thousands of damaged or made-up states. None may crash, and each must either
 // restore (leaving a consistent state that saves and restores to itself) or
@@ -71,7 +72,46 @@ struct Fuzzer
 
     juce::String attribute(const juce::String& name, const juce::String& value)
     {
-        return " " + name + "=\"" + value.replace("&", "&amp;").replace("\"", "&quot;").replace("<", "&lt;") + "\"";
+        auto escaped = value.replace("&", "&amp;").replace("\"", "&quot;").replace("<", "&lt;");
+        if (chance(5)) // a reference as it stands, well-formed or not
+            escaped =
+                escaped.substring(0, escaped.length() / 2) + reference() + escaped.substring(escaped.length() / 2);
+        return " " + name + "=\"" + escaped + "\"";
+    }
+
+    juce::String reference()
+    {
+        static const char* const refs[] = { "&amp;", "&lt;",       "&#10;",    "&#xE9;", "&#x1F600;", "&#233;",
+                                            "&#x",   "&#x;",       "&#",       "&#12",   "&unknown;", "&",
+                                            "&AMP;", "&#1114112;", "&#xD800;", "&#0;",   "&e;",       "&#x1F" };
+        return pick(refs);
+    }
+
+    // Markup the reader skips or reads on its own terms, placed between
+    // children: comments, CDATA, text with references, elements nested deep.
+    juce::String interlude()
+    {
+        switch (below(5))
+        {
+        case 0:
+            return chance(50) ? "<!-- </a></a> -->" : "<!-- <a><a> " + reference() + " -->";
+        case 1:
+            return chance(50) ? "<![CDATA[</a></a>]]>" : "<![CDATA[<a>]]>";
+        case 2:
+            return "text " + reference() + " more";
+        default:
+        {
+            static const int depths[] = { 2, 40, 300, 3000 };
+            const int depth = pick(depths);
+            juce::String nested;
+            for (int i = 0; i < depth; ++i)
+                nested << "<a>";
+            if (chance(80))
+                for (int i = 0; i < depth; ++i)
+                    nested << (chance(98) ? "</a>" : "</a \">");
+            return nested;
+        }
+        }
     }
 
     juce::String randomXml()
@@ -85,10 +125,18 @@ struct Fuzzer
         juce::String text;
         if (chance(80))
             text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+        if (chance(10))
+        {
+            static const char* const doctypes[] = { "<!DOCTYPE UVO>", "<!DOCTYPE UVO [<!ENTITY e \"x\">]>",
+                                                    "<!DOCTYPE UVO [</a></a></a>]>" };
+            text << pick(doctypes);
+        }
         text << "<" << root << ">";
         const int children = below(20);
         for (int i = 0; i < children; ++i)
         {
+            if (chance(8))
+                text << interlude();
             const juce::String name = pick(childNames);
             text << "<" << name;
             if (name == "PARAM")
@@ -113,7 +161,7 @@ struct Fuzzer
                 text << attribute("a", number());
             }
             if (chance(10))
-                text << "><INNER b=\"1\"/></" << name << ">";
+                text << "><INNER b=\"1\"/></" << name << (chance(30) ? " \">" : ">");
             else
                 text << "/>";
         }
@@ -205,9 +253,55 @@ bool validUtf8(const juce::uint8* s, int n)
     return true;
 }
 
+// Element openings: every '<' not followed by '/', '!' or '?', up to the first
+// zero byte. A state holds far fewer than 256.
+bool fewElements(const juce::uint8* s, int n)
+{
+    const std::string text(reinterpret_cast<const char*>(s), (size_t) n);
+    const auto end = std::min(text.size(), text.find('\0'));
+    int count = 0;
+    for (size_t i = 0; i < end; ++i)
+        if (text[i] == '<' && (i + 1 >= end || std::string("/!?").find(text[i + 1]) == std::string::npos))
+            ++count;
+    return count <= 256;
+}
+
+// Every '&' starts one of the five named references or a numeric reference
+// (up to 10 decimal or 8 hex digits) to a character UTF-8 can encode.
+bool wellFormedReferences(const juce::uint8* s, int n)
+{
+    std::string text(reinterpret_cast<const char*>(s), (size_t) n);
+    text = text.substr(0, text.find('\0'));
+    for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1))
+    {
+        const auto rest = text.substr(at);
+        bool named = false;
+        for (const char* ref : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            named = named || rest.rfind(ref, 0) == 0;
+        if (named)
+            continue;
+
+        const bool hex = rest.rfind("&#x", 0) == 0 || rest.rfind("&#X", 0) == 0;
+        if (!hex && rest.rfind("&#", 0) != 0)
+            return false;
+        const size_t first = hex ? 3 : 2;
+        const size_t semicolon = rest.find(';');
+        if (semicolon == std::string::npos || semicolon == first || semicolon - first > (hex ? 8u : 10u))
+            return false;
+        const auto digits = rest.substr(first, semicolon - first);
+        if (digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+            return false;
+        const long long code = std::stoll(digits, nullptr, hex ? 16 : 10);
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+    }
+    return true;
+}
+
 // Whether the frame holds a well-formed XML document with the right root:
-// valid UTF-8 (checked first: JUCE's reader must never see anything else),
-// parsed by JUCE's reader, without duplicate attributes (which it lets through).
+// valid UTF-8 with few elements and sound references (checked first: JUCE's
+// reader must never see anything else), parsed by JUCE's reader, without
+// duplicate attributes (which it lets through).
 bool wellFramedUvo(const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const juce::uint8*>(block.getData());
@@ -215,8 +309,12 @@ bool wellFramedUvo(const juce::MemoryBlock& block)
     if (size <= 8)
         return false;
     const int length = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (length > 0 && !validUtf8(bytes + 8, juce::jmin(size - 8, length)))
-        return false;
+    if (length > 0)
+    {
+        const int n = juce::jmin(size - 8, length);
+        if (!validUtf8(bytes + 8, n) || !fewElements(bytes + 8, n) || !wellFormedReferences(bytes + 8, n))
+            return false;
+    }
     const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
     return xml != nullptr && xml->getTagName().equalsIgnoreCase("UVO") && !duplicateAttributes(*xml);
 }
@@ -244,7 +342,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
     Uvo::ShapeData edit;
     ASSERT_TRUE(Uvo::shapeFromString("0,0.1,0.3;0.4,0.8,-0.6;1,0.6,0", edit));
     p.setCustomShape(edit);
-    p.gridDivisions = 32;
+    p.gridDivisions.store(32);
     const auto valid = save(p);
 
     int restored = 0, refused = 0;
@@ -259,7 +357,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
         const auto before = save(p);
         const int versionBefore = p.shapeVersion;
         const size_t undoBefore = p.undoStack.size();
-        const int gridBefore = p.gridDivisions;
+        const int gridBefore = p.gridDivisions.load();
 
         p.setStateInformation(block.getData(), (int)block.getSize());
 
@@ -272,7 +370,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
             ++refused;
             ASSERT_EQ(after, before) << "iteration " << iteration;
             ASSERT_EQ(p.undoStack.size(), undoBefore);
-            ASSERT_EQ(p.gridDivisions, gridBefore);
+            ASSERT_EQ(p.gridDivisions.load(), gridBefore);
             continue;
         }
 
@@ -281,8 +379,8 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
         ASSERT_TRUE(p.undoStack.empty());
         ASSERT_TRUE(p.redoStack.empty());
         ASSERT_TRUE(finiteShape(p.customShape)) << "iteration " << iteration;
-        ASSERT_GE(p.gridDivisions, 0);
-        ASSERT_LE(p.gridDivisions, 32);
+        ASSERT_GE(p.gridDivisions.load(), 0);
+        ASSERT_LE(p.gridDivisions.load(), 32);
         for (const auto* id : ParamIds::all)
             ASSERT_TRUE(std::isfinite(p.apvts.getRawParameterValue(id)->load())) << id << " at " << iteration;
 

@@ -83,7 +83,7 @@ struct Fingerprint
 
 Fingerprint fingerprint(UvoAudioProcessor& p)
 {
-    return { save(p), (int) p.shapeVersion, p.undoStack.size(), p.redoStack.size(), (int) p.gridDivisions };
+    return { save(p), (int) p.shapeVersion, p.undoStack.size(), p.redoStack.size(), p.gridDivisions.load() };
 }
 
 // A processor with something in every part of its state.
@@ -96,7 +96,7 @@ void dirty(UvoAudioProcessor& p)
     p.setCustomShape(shapeOf("0,0.2,0.5;0.3,0.9,-0.25;1,0.4,0"));
     p.setCustomShape(shapeOf("0,0.1;0.5,0.7,0.3;1,1"));
     p.undoShape();
-    p.gridDivisions = 16;
+    p.gridDivisions.store(16);
 }
 } // namespace
 
@@ -162,10 +162,10 @@ TEST(SavedState, EveryStaleShapeAndEditorChildIsReplaced)
     ASSERT_TRUE(text.contains("<SHAPE points=\"0,1;1,0\"/>")) << text;
     restore(p, frame(text));
     EXPECT_TRUE(p.customShape == shapeOf("0,0;1,1"));
-    EXPECT_EQ(p.gridDivisions, 4);
+    EXPECT_EQ(p.gridDivisions.load(), 4);
 
     p.setCustomShape(shapeOf("0,0.5;1,0.5"));
-    p.gridDivisions = 0;
+    p.gridDivisions.store(0);
     const auto xml = juce::parseXML(xmlTextOf(save(p)));
     ASSERT_NE(xml, nullptr);
     int shapes = 0, editors = 0;
@@ -201,7 +201,7 @@ TEST(SavedState, RoundTripIntoAFreshInstance)
     for (const auto* id : ParamIds::all)
         EXPECT_EQ(plainValue(q, id), plainValue(p, id)) << id;
     EXPECT_TRUE(q.customShape == p.customShape);
-    EXPECT_EQ(q.gridDivisions, 16);
+    EXPECT_EQ(q.gridDivisions.load(), 16);
     EXPECT_TRUE(q.undoStack.empty());
     EXPECT_TRUE(q.redoStack.empty());
     EXPECT_GT(q.shapeVersion, versionBefore);
@@ -234,12 +234,21 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         t.replace(t.find(what), what.size(), with);
         return t;
     };
+    auto extras = [](int count)
+    {
+        std::string t;
+        for (int i = 0; i < count; ++i)
+            t += "<EXTRA/>";
+        return t;
+    };
     // Deep enough to exhaust the stack of a recursive reader.
-    std::string deep, deepBehindValues;
+    std::string deep, deepBehindValues, opens, closes;
     for (int i = 0; i < 200000; ++i)
     {
         deep += "<UVO>";
         deepBehindValues += "<A v=\"/>\">";
+        opens += "<a>";
+        closes += "</a>";
     }
 
     struct Case
@@ -268,6 +277,24 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         { "cut UTF-8 sequence at the end", frameBytes(goodText.toStdString() + "\xe2\x82") },
         { "overlong UTF-8", frameBytes(replaced("<UVO>", "<UVO \xc0\xa0>")) },
         { "surrogate in UTF-8", frameBytes(replaced("<UVO>", "<UVO a=\"\xed\xa0\x80\">")) },
+        // Closings the reader never sees, placed to cancel the openings after them.
+        { "closings in a comment", frameBytes("<UVO><!--" + closes + "-->" + opens) },
+        { "closings in CDATA", frameBytes("<UVO><![CDATA[" + closes + "]]>" + opens) },
+        { "closings in a DOCTYPE", frameBytes("<!DOCTYPE UVO [" + closes + "]><UVO>" + opens) },
+        { "quote in a closing tag", frameBytes("<UVO><x></x \">" + opens) },
+        { "more elements than a state may hold", frameBytes(replaced("<SHAPE", extras(300) + "<SHAPE")) },
+        // References the reader would step past the end of, or expand.
+        { "hex reference cut at the end", frameBytes("<UVO>&#x") },
+        { "hex reference cut in a value", frameBytes("<UVO a=\"&#x1F") },
+        { "decimal reference cut at the end", frameBytes("<UVO a=\"&#12") },
+        { "hex reference without digits", frameBytes(replaced("<UVO>", "<UVO a=\"&#x;\">")) },
+        { "reference beyond Unicode", frameBytes(replaced("<UVO>", "<UVO a=\"&#x110000;\">")) },
+        { "reference to a surrogate", frameBytes(replaced("<UVO>", "<UVO a=\"&#55296;\">")) },
+        { "reference to character zero", frameBytes(replaced("<UVO>", "<UVO a=\"&#0;\">")) },
+        { "unknown entity", frameBytes(replaced("<UVO>", "<UVO a=\"&unknown;\">")) },
+        { "lone ampersand", frameBytes(replaced("<UVO>", "<UVO a=\"fish & chips\">")) },
+        { "entity of its own DOCTYPE",
+          frameBytes("<!DOCTYPE UVO [<!ENTITY e \"x\">]>" + replaced("<UVO>", "<UVO a=\"&e;\">")) },
     };
     ASSERT_TRUE(goodText.contains("<UVO>")) << goodText;
 
@@ -310,6 +337,12 @@ TEST(SavedState, AcceptedBlocksWithMissingOrOddParts)
         { "not-a-number points", goodText.replace(defaultPoints, "0,nan,nan;1,inf,-inf"), "0,0,0;1,1,-1" },
         { "lower-case root", goodText.replace("<UVO>", "<uvo>").replace("</UVO>", "</uvo>"), defaultPoints },
         { "mixed-case root", goodText.replace("<UVO>", "<Uvo>").replace("</UVO>", "</Uvo>"), defaultPoints },
+        { "every kind of reference",
+          goodText.replace("<SHAPE",
+                           "<EXTRA note=\"a&#10;b&amp;&lt;&gt;&quot;&apos;&#xE9;&#XE9;&#233;&#x1F600;\"/><SHAPE"),
+          defaultPoints },
+        { "a comment and a few more elements", goodText.replace("<SHAPE", "<!-- <a> </a> --><X><Y/></X><Y/><Y/><SHAPE"),
+          defaultPoints },
     };
 
     for (const auto& c : cases)
@@ -369,13 +402,22 @@ TEST(SavedState, GridRules)
         { "<EDITOR grid=\"99999999999\"/>", 32 },
         { "<EDITOR grid=\"-99999999999\"/>", 0 },
         { "<EDITOR grid=\"32\"/>", 32 },
+        { "<EDITOR grid=\"1e3\"/>", 32 },
+        { "<EDITOR grid=\"1.6e1\"/>", 16 },
+        { "<EDITOR grid=\"12.7\"/>", 12 },
+        { "<EDITOR grid=\"-1e3\"/>", 0 },
+        { "<EDITOR grid=\"99999999999999999999999\"/>", 32 },
+        { "<EDITOR grid=\"-99999999999999999999999\"/>", 0 },
+        { "<EDITOR grid=\"1e400\"/>", 0 },
+        { "<EDITOR grid=\"nan\"/>", 0 },
+        { "<EDITOR grid=\" 4\"/>", 4 },
     };
     for (const auto& c : cases)
     {
         UvoAudioProcessor p;
-        p.gridDivisions = 16;
+        p.gridDivisions.store(16);
         restore(p, frame(goodText.replace("<EDITOR grid=\"8\"/>", c.editor)));
-        EXPECT_EQ(p.gridDivisions, c.expected) << c.editor;
+        EXPECT_EQ(p.gridDivisions.load(), c.expected) << c.editor;
     }
 }
 
@@ -478,4 +520,76 @@ TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
     EXPECT_NE(shared, p.tableExchange.readIndex);
     EXPECT_NE(p.tableExchange.writeIndex, p.tableExchange.readIndex);
     EXPECT_EQ(p.customTable.version, p.shapeVersion);
+}
+
+// Two host threads restoring different blocks while a third saves: every save
+// and the final state hold one block's parameters, curve and grid together,
+// never one block's parameters beside another's curve.
+TEST(SavedState, ConcurrentRestoresAndSavesNeverMixTwoBlocks)
+{
+    struct Variant
+    {
+        float amount;
+        juce::String points;
+        int grid;
+    };
+    const Variant variants[] = { { 10.0f, "0,0.1,0;1,0.1,0", 4 }, { 90.0f, "0,0.9,0;1,0.9,0", 16 } };
+
+    juce::MemoryBlock blocks[2];
+    for (int v = 0; v < 2; ++v)
+    {
+        UvoAudioProcessor source;
+        setPlain(source, "amount", variants[v].amount);
+        source.setCustomShape(shapeOf(variants[v].points));
+        source.gridDivisions.store(variants[v].grid);
+        blocks[v] = save(source);
+    }
+
+    // Which variant a saved block holds; -1 for a mix.
+    const auto variantOf = [&](const juce::MemoryBlock& block)
+    {
+        const auto xml = juce::parseXML(xmlTextOf(block));
+        if (xml == nullptr)
+            return -1;
+        juce::String amount;
+        for (auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            if (param->getStringAttribute("id") == "amount")
+                amount = param->getStringAttribute("value");
+        const auto points = xml->getChildByName("SHAPE")->getStringAttribute("points");
+        const auto grid = xml->getChildByName("EDITOR")->getIntAttribute("grid");
+        for (int v = 0; v < 2; ++v)
+            if (amount.getFloatValue() == variants[v].amount
+                && points == Uvo::shapeToString(shapeOf(variants[v].points)) && grid == variants[v].grid)
+                return v;
+        return -1;
+    };
+    ASSERT_EQ(variantOf(blocks[0]), 0);
+    ASSERT_EQ(variantOf(blocks[1]), 1);
+
+    UvoAudioProcessor p;
+    restore(p, blocks[0]);
+    std::atomic<bool> stop { false };
+    std::atomic<int> mixed { 0 };
+    std::thread saver(
+        [&]
+        {
+            while (!stop.load())
+                if (variantOf(save(p)) < 0)
+                    ++mixed;
+        });
+    std::thread first(
+        [&]
+        {
+            for (int i = 0; i < 1000; ++i)
+                restore(p, blocks[i & 1]);
+        });
+    for (int i = 0; i < 1000; ++i)
+        restore(p, blocks[(i + 1) & 1]);
+    first.join();
+    stop = true;
+    saver.join();
+
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_GE(variantOf(save(p)), 0);
+    EXPECT_EQ(plainValue(p, "amount"), variants[variantOf(save(p))].amount);
 }
