@@ -28,7 +28,7 @@ struct Block
             for (int i = 0; i < chunk; ++i)
                 source.setSample(ch, i, random.nextFloat() * 2.0f - 1.0f);
         for (int i = 0; i < chunk; ++i)
-            gains[(size_t)i] = 0.3f + 0.7f * (float)i / chunk;
+            gains[(size_t) i] = 0.3f + 0.7f * (float) i / chunk;
     }
 
     void refill()
@@ -45,7 +45,7 @@ struct Mix
     int32_t rampSamplesLeft = 0;
     int32_t currentBand = 1;
     float smoothedCrossover = 150.0f;
-    float glideCoef = (float)(1.0 - std::exp(-16.0 / (rate * 0.03)));
+    float glideCoef = (float) (1.0 - std::exp(-16.0 / (rate * 0.03)));
 
     BandMixRefs refs() { return { weights, weightSteps, rampSamplesLeft, currentBand, smoothedCrossover }; }
 };
@@ -55,7 +55,7 @@ void BM_BandPath_Baseline(benchmark::State& state)
     Block block;
     juce::dsp::LinkwitzRileyFilter<float> filter;
     filter.setType(juce::dsp::LinkwitzRileyFilterType::allpass); // type unused by the two-output call
-    filter.prepare({ rate, (juce::uint32)chunk, 2 });
+    filter.prepare({ rate, (juce::uint32) chunk, 2 });
     filter.setCutoffFrequency(150.0f);
 
     for (auto _ : state)
@@ -68,7 +68,7 @@ void BM_BandPath_Baseline(benchmark::State& state)
             {
                 float low = 0.0f, high = 0.0f;
                 filter.processSample(ch, x[i], low, high);
-                x[i] = low * block.gains[(size_t)i] + high;
+                x[i] = low * block.gains[(size_t) i] + high;
             }
         }
         benchmark::DoNotOptimize(block.work.getReadPointer(0));

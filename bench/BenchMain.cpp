@@ -17,7 +17,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && ! run.error_occurred && run.iterations > 0)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
                 timeOf.emplace_back(run.benchmark_name(), run.GetAdjustedRealTime());
     }
 
@@ -26,8 +26,8 @@ public:
         ConsoleReporter::Finalize();
         std::map<std::string, double> baselines;
         for (const auto& [name, time] : timeOf)
-            if (const auto slash = name.find('/'); slash != std::string::npos
-                                                    && name.compare(slash + 1, 8, "baseline") == 0)
+            if (const auto slash = name.find('/');
+                slash != std::string::npos && name.compare(slash + 1, 8, "baseline") == 0)
                 baselines.emplace(name.substr(0, slash), time);
 
         std::printf("\nRatios to the same-run baseline of each group:\n");

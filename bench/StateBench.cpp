@@ -14,7 +14,7 @@ void setUp(UvoAudioProcessor& p)
     Uvo::ShapeData shape;
     shape.numPoints = 24;
     for (int i = 0; i < shape.numPoints; ++i)
-        shape.points[(size_t)i] = { (float)i / 23.0f, 0.5f + 0.4f * std::sin((float)i), 0.1f * (float)(i % 5) };
+        shape.points[(size_t) i] = { (float) i / 23.0f, 0.5f + 0.4f * std::sin((float) i), 0.1f * (float) (i % 5) };
     p.setCustomShape(shape);
     p.gridDivisions.store(16);
 }
@@ -28,7 +28,7 @@ void BM_StateRoundTrip_Baseline(benchmark::State& state)
         juce::MemoryBlock block;
         if (auto xml = p.apvts.copyState().createXml())
             juce::AudioProcessor::copyXmlToBinary(*xml, block);
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize()))
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize()))
             if (xml->getTagName().equalsIgnoreCase("UVO"))
                 p.apvts.replaceState(juce::ValueTree::fromXml(*xml));
         benchmark::DoNotOptimize(block.getData());
@@ -43,7 +43,7 @@ void BM_StateRoundTrip_Uvo(benchmark::State& state)
     {
         juce::MemoryBlock block;
         p.getStateInformation(block);
-        p.setStateInformation(block.getData(), (int)block.getSize());
+        p.setStateInformation(block.getData(), (int) block.getSize());
         benchmark::DoNotOptimize(block.getData());
     }
 }

@@ -185,8 +185,8 @@ void BandSplitter::flushStates() noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
-        if (!std::isfinite(stage1BandState[ch]) || !std::isfinite(stage1LowState[ch]) ||
-            !std::isfinite(stage2BandState[ch]) || !std::isfinite(stage2LowState[ch]))
+        if (!std::isfinite(stage1BandState[ch]) || !std::isfinite(stage1LowState[ch])
+            || !std::isfinite(stage2BandState[ch]) || !std::isfinite(stage2LowState[ch]))
         {
             stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
             continue;

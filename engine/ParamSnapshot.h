@@ -32,11 +32,11 @@ enum class BandMode : int32_t
 // parameters' defaults.
 struct ParamSnapshot
 {
-    float amount = 0.8f;       // 0..1
-    int32_t curve = 2;         // factory curve index
-    int32_t rate = 4;          // NoteRate
-    int32_t trigger = 0;       // TriggerMode
-    float nudgeMs = 0.0f;      // -20..20
+    float amount = 0.8f;        // 0..1
+    int32_t curve = 2;          // factory curve index
+    int32_t rate = 4;           // NoteRate
+    int32_t trigger = 0;        // TriggerMode
+    float nudgeMs = 0.0f;       // -20..20
     float thresholdDb = -20.0f; // -60..0
     bool custom = false;
     float tension = 0.0f; // -1..1

@@ -59,10 +59,7 @@ std::unique_ptr<Float> floatParam(const char* id, int hint, const char* name, co
 }
 } // namespace
 
-float crossoverSkew()
-{
-    return std::log(0.5f) / std::log((250.0f - 40.0f) / (2000.0f - 40.0f));
-}
+float crossoverSkew() { return std::log(0.5f) / std::log((250.0f - 40.0f) / (2000.0f - 40.0f)); }
 
 juce::StringArray rateChoices()
 {
@@ -120,13 +117,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                                                             curveChoices(), Uvo::defaultFactoryCurve));
     layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { ParamIds::rate, 1 }, "Rate",
                                                             rateChoices(), 4));
-    layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { ParamIds::trigger, 1 },
-                                                            "Trigger", triggerChoices(), 0));
+    layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { ParamIds::trigger, 1 }, "Trigger",
+                                                            triggerChoices(), 0));
     layout.add(floatParam(ParamIds::nudge, 1, "Nudge", "ms", { -20.0f, 20.0f, 0.1f }, 0.0f, nudgeToText));
-    layout.add(floatParam(ParamIds::threshold, 1, "Threshold", "dB", { -60.0f, 0.0f, 0.1f }, -20.0f,
-                          thresholdToText));
-    layout.add(std::make_unique<juce::AudioParameterBool>(juce::ParameterID { ParamIds::custom, 2 },
-                                                          "Custom Curve", false));
+    layout.add(floatParam(ParamIds::threshold, 1, "Threshold", "dB", { -60.0f, 0.0f, 0.1f }, -20.0f, thresholdToText));
+    layout.add(
+        std::make_unique<juce::AudioParameterBool>(juce::ParameterID { ParamIds::custom, 2 }, "Custom Curve", false));
     layout.add(floatParam(ParamIds::tension, 2, "Tension", "%", { -100.0f, 100.0f, 0.1f }, 0.0f, tensionToText));
     layout.add(floatParam(ParamIds::smooth, 2, "Smooth", "%", { 0.0f, 100.0f, 0.1f }, 0.0f, smoothToText));
     layout.add(std::make_unique<juce::AudioParameterChoice>(juce::ParameterID { ParamIds::band, 2 }, "Band",

@@ -17,8 +17,8 @@ inline constexpr const char* band = "band";
 inline constexpr const char* crossover = "crossover";
 
 // Layout order: the host's parameter order and the order of the raw pointers.
-inline constexpr const char* all[] = { amount, curve, rate, trigger, nudge, threshold,
-                                       custom, tension, smooth, band, crossover };
+inline constexpr const char* all[] = { amount, curve,   rate,   trigger, nudge,    threshold,
+                                       custom, tension, smooth, band,    crossover };
 inline constexpr int count = 11;
 } // namespace ParamIds
 

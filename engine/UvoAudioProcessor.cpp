@@ -25,9 +25,9 @@ UvoAudioProcessor::UvoAudioProcessor()
                                .withInput("Sidechain", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "UVO", createParameterLayout())
 {
-    std::atomic<float>** raws[] = { &amountParam, &curveParam, &rateParam, &triggerParam,
-                                    &nudgeParam, &thresholdParam, &customParam, &tensionParam,
-                                    &smoothParam, &bandParam, &crossoverParam };
+    std::atomic<float>** raws[] = { &amountParam, &curveParam,     &rateParam,     &triggerParam,
+                                    &nudgeParam,  &thresholdParam, &customParam,   &tensionParam,
+                                    &smoothParam, &bandParam,      &crossoverParam };
     for (int i = 0; i < ParamIds::count; ++i)
         *raws[i] = apvts.getRawParameterValue(ParamIds::all[i]);
 
@@ -180,10 +180,7 @@ double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool UvoAudioProcessor::acceptsMidi() const { return true; }
 bool UvoAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor(*this);
-}
+juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
 
 bool UvoAudioProcessor::hasEditor() const { return true; }
 

@@ -44,8 +44,8 @@ void appendNumber(std::string& out, float value)
     for (int i = 0; i < length && i < static_cast<int>(sizeof(buffer)) - 1; ++i)
     {
         const auto c = buffer[i];
-        const bool plain = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E' || c == 'n' ||
-                           c == 'a' || c == 'i' || c == 'f' || c == 'N' || c == 'A' || c == 'I' || c == 'F';
+        const bool plain = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E' || c == 'n'
+                           || c == 'a' || c == 'i' || c == 'f' || c == 'N' || c == 'A' || c == 'I' || c == 'F';
         if (plain)
         {
             out.push_back(c);

@@ -141,8 +141,8 @@ TEST(BandSplitter, OnlyTheChosenBandPumps)
         const auto input = left;
         runBandPath(s, mix, left, right, 0.0f, 150.0f);
         const int from = n / 2;
-        const double diff = juce::Decibels::gainToDecibels(rms(left.data() + from, n - from)) -
-                            juce::Decibels::gainToDecibels(rms(input.data() + from, n - from));
+        const double diff = juce::Decibels::gainToDecibels(rms(left.data() + from, n - from))
+                            - juce::Decibels::gainToDecibels(rms(input.data() + from, n - from));
         if (c.passes)
             EXPECT_NEAR(diff, 0.0, 0.5) << c.band << " " << c.freq;
         else
@@ -310,8 +310,8 @@ TEST(BandSplitter, TinyAndNonFiniteStatesAreClearedAfterEachChunk)
         auto clean = sine(1000.0f, 256);
         noisy[100] = bad;
         runBandPath(s, mix, noisy, clean, 1.0f, 150.0f);
-        EXPECT_TRUE(std::isfinite(s.stage1BandState[0]) && std::isfinite(s.stage1LowState[0]) &&
-                    std::isfinite(s.stage2BandState[0]) && std::isfinite(s.stage2LowState[0]));
+        EXPECT_TRUE(std::isfinite(s.stage1BandState[0]) && std::isfinite(s.stage1LowState[0])
+                    && std::isfinite(s.stage2BandState[0]) && std::isfinite(s.stage2LowState[0]));
         EXPECT_NE(s.stage1BandState[1], 0.0f); // the clean channel keeps its state
 
         auto after = sine(1000.0f, 256);

@@ -12,7 +12,7 @@ namespace
 VersionedTable tableOf(int version)
 {
     VersionedTable t;
-    t.table.fill((float)version);
+    t.table.fill((float) version);
     t.version = version;
     return t;
 }
@@ -103,7 +103,7 @@ TEST(CurveTableExchange, ConcurrentReaderNeverSeesATornTable)
     {
         const bool finished = done.load();
         const auto& slot = x->acquire();
-        const auto expected = (float)slot.version;
+        const auto expected = (float) slot.version;
         for (size_t j = 0; j < slot.table.size(); j += 97)
             if (slot.table[j] != expected)
                 ++torn;

@@ -27,10 +27,9 @@ TEST(FactoryCurves, EndpointsAndMidpoints)
     };
     // Entry 0, entry 4096 (t = 0.5) and entry 8192 of every curve.
     const Case cases[] = {
-        { 0, 1.0f, 0.0f, 0.0f },        { 1, 1.0f, 0.0f, 0.0f },      { 2, 1.0f, 0.04f, 0.0f },
-        { 3, 1.0f, 0.285714f, 0.0f },   { 4, 1.0f, 0.5f, 0.0f },      { 5, 1.0f, 0.0f, 0.0f },
-        { 6, 1.0f, 0.0f, 0.0f },        { 7, 1.0f, 0.259259f, 0.0f }, { 8, 1.0f, 0.458710f, 0.0f },
-        { 9, 1.0f, 0.0f, 1.0f },        { 10, 1.0f, 0.5f, 0.0f },     { 11, 0.0f, 0.081633f, 1.0f },
+        { 0, 1.0f, 0.0f, 0.0f },      { 1, 1.0f, 0.0f, 0.0f }, { 2, 1.0f, 0.04f, 0.0f }, { 3, 1.0f, 0.285714f, 0.0f },
+        { 4, 1.0f, 0.5f, 0.0f },      { 5, 1.0f, 0.0f, 0.0f }, { 6, 1.0f, 0.0f, 0.0f },  { 7, 1.0f, 0.259259f, 0.0f },
+        { 8, 1.0f, 0.458710f, 0.0f }, { 9, 1.0f, 0.0f, 1.0f }, { 10, 1.0f, 0.5f, 0.0f }, { 11, 0.0f, 0.081633f, 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -94,20 +93,25 @@ TEST(FactoryCurves, ShapingHelpersClampTheirInput)
 
 TEST(FactoryCurves, NamesAndDescriptions)
 {
-    const char* names[] = { "Splash", "Snap", "Ripple", "Current", "Ledge", "Twin",
-                            "Gate", "Swell", "Drift", "Breath", "Surge", "Backwash" };
+    const char* names[] = { "Splash", "Snap",  "Ripple", "Current", "Ledge", "Twin",
+                            "Gate",   "Swell", "Drift",  "Breath",  "Surge", "Backwash" };
     const char* descriptions[] = {
         "chute tr\xc3\xa8s courte : ne lib\xc3\xa8re que l'attaque du kick",
-        "courte et nerveuse, remont\xc3\xa9" "e rapide",
-        "la pompe classique : chute nette, remont\xc3\xa9" "e rapide puis douce",
-        "remont\xc3\xa9" "e en ligne droite",
+        "courte et nerveuse, remont\xc3\xa9"
+        "e rapide",
+        "la pompe classique : chute nette, remont\xc3\xa9"
+        "e rapide puis douce",
+        "remont\xc3\xa9"
+        "e en ligne droite",
         "palier : retombe \xc3\xa0 mi-hauteur, attend, puis remonte",
         "double pompe : une seconde baisse au milieu",
         "gate net : coup\xc3\xa9 pendant la premi\xc3\xa8re moiti\xc3\xa9",
         "en S, longue et ronde",
-        "tr\xc3\xa8s douce, sur presque toute la dur\xc3\xa9" "e",
+        "tr\xc3\xa8s douce, sur presque toute la dur\xc3\xa9"
+        "e",
         "respiration : descend et remonte sans angle",
-        "rampe : le niveau remonte sur toute la dur\xc3\xa9" "e",
+        "rampe : le niveau remonte sur toute la dur\xc3\xa9"
+        "e",
         "inverse : le niveau baisse en approchant du temps",
     };
     for (int i = 0; i < Uvo::numFactoryCurves; ++i)
@@ -184,9 +188,8 @@ TEST(TensionBend, KeepsEndsAndBendsBetween)
         float depth, tension, expected;
     };
     const Case cases[] = {
-        { 0.5f, 0.0f, 0.5f },           { 0.5f, 1.0f, 0.5f / 4.5f }, { 0.5f, -1.0f, 0.5f / 0.5625f },
-        { 0.0f, 1.0f, 0.0f },           { 1.0f, 1.0f, 1.0f },        { 0.0f, -1.0f, 0.0f },
-        { 1.0f, -1.0f, 1.0f },          { 0.3f, 0.0f, 0.3f },
+        { 0.5f, 0.0f, 0.5f }, { 0.5f, 1.0f, 0.5f / 4.5f }, { 0.5f, -1.0f, 0.5f / 0.5625f }, { 0.0f, 1.0f, 0.0f },
+        { 1.0f, 1.0f, 1.0f }, { 0.0f, -1.0f, 0.0f },       { 1.0f, -1.0f, 1.0f },           { 0.3f, 0.0f, 0.3f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Uvo::tensionWarp(c.depth, c.tension), c.expected, 1e-6) << c.depth << " " << c.tension;

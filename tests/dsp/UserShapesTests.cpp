@@ -188,8 +188,8 @@ TEST_F(UserShapes, NamesThatLookLikePathsStayInTheFolder)
 
         // Outside any path parsing: where the file must be, and where a
         // leading "~" or dots used to send it.
-        const juce::File file(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + names[i] +
-                              ".uvoshape");
+        const juce::File file(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + names[i]
+                              + ".uvoshape");
         EXPECT_TRUE(file.existsAsFile()) << names[i];
         EXPECT_EQ(Uvo::shapeFileFor(names[i]), file) << names[i];
         EXPECT_FALSE(juce::File(cwd + juce::File::getSeparatorString() + names[i] + ".uvoshape").exists()) << names[i];
@@ -317,7 +317,8 @@ TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
         const char* name;
         juce::MemoryBlock bytes;
     };
-    const auto raw = [](const juce::String& text) { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+    const auto raw = [](const juce::String& text)
+    { return juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()); };
     const auto bytes = [](const std::string& text) { return juce::MemoryBlock(text.data(), text.size()); };
     auto badUtf8 = raw(valid);
     static_cast<char*>(badUtf8.getData())[30] = (char) 0xf8; // no UTF-8 lead byte

@@ -56,7 +56,7 @@ public:
 
     void advance(int samples, double sampleRate)
     {
-        if (! info.getIsPlaying())
+        if (!info.getIsPlaying())
             return;
         const double bpm = info.getBpm().orFallback(120.0);
         info.setPpqPosition(info.getPpqPosition().orFallback(0.0) + samples * bpm / (60.0 * sampleRate));

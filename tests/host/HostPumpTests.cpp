@@ -20,7 +20,7 @@ std::vector<int> dipStarts(const std::vector<float>& out)
     std::vector<int> starts;
     for (size_t i = 0; i < out.size(); ++i)
         if (out[i] < 1.0f && (i == 0 || out[i - 1] == 1.0f))
-            starts.push_back((int)i);
+            starts.push_back((int) i);
     return starts;
 }
 } // namespace
@@ -68,7 +68,7 @@ TEST(HostPump, NoteOnRestartsTheCurveAtItsOffset)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0f, blockSize);
         midi.clear();
         if (noteAt >= 0)
-            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8)100), noteAt);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), noteAt);
         plugin->processBlock(buffer, midi);
         return std::vector<float>(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
     };
@@ -82,6 +82,6 @@ TEST(HostPump, NoteOnRestartsTheCurveAtItsOffset)
 
         const auto out = runBlock(k);
         EXPECT_EQ(dipStarts(out), (std::vector<int> { k })) << "note at " << k;
-        EXPECT_FLOAT_EQ(out[(size_t)k], 1.0f - 1.0f / 48.0f) << "note at " << k;
+        EXPECT_FLOAT_EQ(out[(size_t) k], 1.0f - 1.0f / 48.0f) << "note at " << k;
     }
 }

@@ -43,9 +43,9 @@ TEST(HostShell, BusesAndLayouts)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },          { Set::stereo(), Set::mono(), true },
-        { Set::stereo(), Set::disabled(), true },        { Set::mono(), Set::stereo(), true },
-        { Set::stereo(), Set::createLCR(), false },      { Set::createLCR(), Set::stereo(), false },
+        { Set::stereo(), Set::stereo(), true },     { Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::disabled(), true },   { Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::createLCR(), false }, { Set::createLCR(), Set::stereo(), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(plugin->checkBusesLayoutSupported(layout(c.main, c.sidechain)), c.accepted)
@@ -70,9 +70,9 @@ TEST(HostShell, ElevenParametersWithNamesDefaultsAndTexts)
         const char* defaultText;
     };
     const Expected expected[] = {
-        { "Amount", "80 %" },   { "Curve", "Ripple" },         { "Rate", "1/4" },     { "Trigger", "SYNC" },
-        { "Nudge", "0.0 ms" },  { "Threshold", "-20.0 dB" },   { "Custom Curve", nullptr },
-        { "Tension", "0 %" },   { "Smooth", "0 %" },           { "Band", "Plein" },   { "Crossover", "150 Hz" },
+        { "Amount", "80 %" },  { "Curve", "Ripple" },       { "Rate", "1/4" },           { "Trigger", "SYNC" },
+        { "Nudge", "0.0 ms" }, { "Threshold", "-20.0 dB" }, { "Custom Curve", nullptr }, { "Tension", "0 %" },
+        { "Smooth", "0 %" },   { "Band", "Plein" },         { "Crossover", "150 Hz" },
     };
     // The eleven, in order, then the client's own bypass.
     ASSERT_EQ(params.size(), 12);
@@ -134,7 +134,8 @@ TEST(HostShell, BypassedBlockPassesAudioWhileAProcessedOneDips)
 
     juce::AudioBuffer<float> buffer(4, 256);
     juce::MidiBuffer midi;
-    const auto fill = [&] {
+    const auto fill = [&]
+    {
         for (int ch = 0; ch < 4; ++ch)
             juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 0.5f, 256);
     };
@@ -175,7 +176,8 @@ TEST(HostShell, StateSavedByTheHostRestoresIntoAFreshInstance)
     auto fresh = host::load();
     ASSERT_NE(fresh, nullptr);
     fresh->setStateInformation(saved.getData(), (int) saved.getSize());
-    const auto text = [&](const char* name) {
+    const auto text = [&](const char* name)
+    {
         auto* p = host::findParameter(*fresh, name);
         return p != nullptr ? p->getCurrentValueAsText() : juce::String("<missing>");
     };

@@ -22,7 +22,7 @@ float kickSample(int sinceStart)
     if (t > 0.25)
         return 0.0f;
     const double phase = 2.0 * juce::MathConstants<double>::pi * (50.0 * t + 70.0 * 0.03 * (1.0 - std::exp(-t / 0.03)));
-    return (float)(0.9 * std::exp(-t / 0.06) * std::sin(phase));
+    return (float) (0.9 * std::exp(-t / 0.06) * std::sin(phase));
 }
 
 // Runs `total` samples: main input at 1.0, side-chain carrying kicks at the
@@ -31,7 +31,7 @@ std::vector<float> runWithKicks(juce::AudioPluginInstance& plugin, int total, co
 {
     constexpr int blockSize = 480;
     std::vector<float> out;
-    out.reserve((size_t)total);
+    out.reserve((size_t) total);
     const int channels = plugin.getTotalNumInputChannels();
     juce::AudioBuffer<float> buffer(juce::jmax(2, channels), blockSize);
     juce::MidiBuffer midi;
@@ -68,7 +68,7 @@ juce::MemoryBlock hostState(juce::AudioPluginInstance& plugin)
 // base64 in the host's XML, holds the "VC2!" frame.
 std::unique_ptr<juce::XmlElement> pluginXmlInside(const juce::MemoryBlock& hostBlock)
 {
-    const auto head = juce::AudioProcessor::getXmlFromBinary(hostBlock.getData(), (int)hostBlock.getSize());
+    const auto head = juce::AudioProcessor::getXmlFromBinary(hostBlock.getData(), (int) hostBlock.getSize());
     if (head == nullptr || head->getChildByName("IComponent") == nullptr)
         return {};
     juce::MemoryBlock component;
@@ -76,14 +76,14 @@ std::unique_ptr<juce::XmlElement> pluginXmlInside(const juce::MemoryBlock& hostB
     const auto* bytes = static_cast<const char*>(component.getData());
     for (size_t i = 0; i + 8 < component.getSize(); ++i)
         if (memcmp(bytes + i, "VC2!", 4) == 0)
-            return juce::AudioProcessor::getXmlFromBinary(bytes + i, (int)(component.getSize() - i));
+            return juce::AudioProcessor::getXmlFromBinary(bytes + i, (int) (component.getSize() - i));
     return {};
 }
 
 // The host's state with the plug-in's block replaced by another XML text.
 juce::MemoryBlock withPluginXml(const juce::MemoryBlock& hostBlock, const juce::XmlElement& pluginXml)
 {
-    auto head = juce::AudioProcessor::getXmlFromBinary(hostBlock.getData(), (int)hostBlock.getSize());
+    auto head = juce::AudioProcessor::getXmlFromBinary(hostBlock.getData(), (int) hostBlock.getSize());
     juce::MemoryBlock frame;
     juce::AudioProcessor::copyXmlToBinary(pluginXml, frame);
     auto* component = head->getChildByName("IComponent");
@@ -144,7 +144,7 @@ TEST(HostState, CurveParametersAndGridComeBackInAFreshInstance)
     pluginXml->getChildByName("SHAPE")->setAttribute("points", points);
     pluginXml->getChildByName("EDITOR")->setAttribute("grid", 16);
     const auto project = withPluginXml(hostState(*first), *pluginXml);
-    first->setStateInformation(project.getData(), (int)project.getSize());
+    first->setStateInformation(project.getData(), (int) project.getSize());
 
     // ... then the user moves some parameters, and the project is saved.
     host::setPlain(*first, "Amount", "37.5");
@@ -156,7 +156,7 @@ TEST(HostState, CurveParametersAndGridComeBackInAFreshInstance)
 
     auto second = host::load();
     ASSERT_NE(second, nullptr);
-    second->setStateInformation(saved.getData(), (int)saved.getSize());
+    second->setStateInformation(saved.getData(), (int) saved.getSize());
 
     for (auto* name : { "Amount", "Band", "Crossover", "Custom Curve", "Trigger", "Rate", "Tension" })
     {

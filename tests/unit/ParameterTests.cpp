@@ -38,20 +38,20 @@ TEST(ValueTexts, FunctionRules)
         const char* expected;
     };
     const Case cases[] = {
-        { amountToText, 0.0f, "0.0 %" },         { amountToText, 9.9f, "9.9 %" },
-        { amountToText, 10.0f, "10 %" },         { amountToText, 80.0f, "80 %" },
-        { amountToText, 80.5f, "80.5 %" },       { amountToText, 100.0f, "100 %" },
-        { nudgeToText, 5.0f, "+5.0 ms" },        { nudgeToText, 0.0f, "0.0 ms" },
-        { nudgeToText, 0.1f, "+0.1 ms" },        { nudgeToText, -0.1f, "-0.1 ms" },
-        { nudgeToText, -3.2f, "-3.2 ms" },       { nudgeToText, 20.0f, "+20.0 ms" },
-        { nudgeToText, 0.04f, "0.0 ms" },        { thresholdToText, -20.0f, "-20.0 dB" },
-        { thresholdToText, -60.0f, "-60.0 dB" }, { thresholdToText, 0.0f, "0.0 dB" },
-        { tensionToText, 25.0f, "+25 %" },       { tensionToText, 0.1f, "+0.1 %" },
-        { tensionToText, 0.0f, "0 %" },          { tensionToText, -0.0f, "0 %" },
-        { tensionToText, -12.5f, "-12.5 %" },    { smoothToText, 0.0f, "0 %" },
-        { smoothToText, 12.5f, "12.5 %" },       { smoothToText, 100.0f, "100 %" },
-        { crossoverToText, 40.0f, "40 Hz" },     { crossoverToText, 150.0f, "150 Hz" },
-        { crossoverToText, 999.0f, "999 Hz" },   { crossoverToText, 1000.0f, "1.00 kHz" },
+        { amountToText, 0.0f, "0.0 %" },          { amountToText, 9.9f, "9.9 %" },
+        { amountToText, 10.0f, "10 %" },          { amountToText, 80.0f, "80 %" },
+        { amountToText, 80.5f, "80.5 %" },        { amountToText, 100.0f, "100 %" },
+        { nudgeToText, 5.0f, "+5.0 ms" },         { nudgeToText, 0.0f, "0.0 ms" },
+        { nudgeToText, 0.1f, "+0.1 ms" },         { nudgeToText, -0.1f, "-0.1 ms" },
+        { nudgeToText, -3.2f, "-3.2 ms" },        { nudgeToText, 20.0f, "+20.0 ms" },
+        { nudgeToText, 0.04f, "0.0 ms" },         { thresholdToText, -20.0f, "-20.0 dB" },
+        { thresholdToText, -60.0f, "-60.0 dB" },  { thresholdToText, 0.0f, "0.0 dB" },
+        { tensionToText, 25.0f, "+25 %" },        { tensionToText, 0.1f, "+0.1 %" },
+        { tensionToText, 0.0f, "0 %" },           { tensionToText, -0.0f, "0 %" },
+        { tensionToText, -12.5f, "-12.5 %" },     { smoothToText, 0.0f, "0 %" },
+        { smoothToText, 12.5f, "12.5 %" },        { smoothToText, 100.0f, "100 %" },
+        { crossoverToText, 40.0f, "40 Hz" },      { crossoverToText, 150.0f, "150 Hz" },
+        { crossoverToText, 999.0f, "999 Hz" },    { crossoverToText, 1000.0f, "1.00 kHz" },
         { crossoverToText, 1250.0f, "1.25 kHz" }, { crossoverToText, 2000.0f, "2.00 kHz" },
     };
     for (const auto& c : cases)
@@ -114,8 +114,8 @@ TEST(Parameters, LayoutAsTheHostSeesIt)
     UvoAudioProcessor p;
     const auto& params = p.getParameters();
     ASSERT_EQ(params.size(), 11);
-    const char* names[] = { "Amount", "Curve", "Rate", "Trigger", "Nudge", "Threshold",
-                            "Custom Curve", "Tension", "Smooth", "Band", "Crossover" };
+    const char* names[] = { "Amount",       "Curve",   "Rate",   "Trigger", "Nudge",    "Threshold",
+                            "Custom Curve", "Tension", "Smooth", "Band",    "Crossover" };
     const int hints[] = { 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2 };
     for (int i = 0; i < 11; ++i)
     {
@@ -157,10 +157,13 @@ TEST(Parameters, LayoutAsTheHostSeesIt)
         int defaultIndex;
     };
     const Choices choices[] = {
-        { "curve", { "Splash", "Snap", "Ripple", "Current", "Ledge", "Twin", "Gate", "Swell", "Drift", "Breath",
-                     "Surge", "Backwash" }, 2 },
-        { "rate", { "1/16", "1/8", "1/4 triolet", juce::String::fromUTF8("1/8 point\xc3\xa9"), "1/4", "1/2",
-                    "1 mesure" }, 4 },
+        { "curve",
+          { "Splash", "Snap", "Ripple", "Current", "Ledge", "Twin", "Gate", "Swell", "Drift", "Breath", "Surge",
+            "Backwash" },
+          2 },
+        { "rate",
+          { "1/16", "1/8", "1/4 triolet", juce::String::fromUTF8("1/8 point\xc3\xa9"), "1/4", "1/2", "1 mesure" },
+          4 },
         { "trigger", { "SYNC", "MIDI", "AUDIO" }, 0 },
         { "band", { "Plein", "Graves", "Aigus" }, 0 },
     };
@@ -226,8 +229,8 @@ TEST(Snapshot, NonFiniteRawValueReadsAsTheDefault)
                           -std::numeric_limits<float>::infinity() };
     for (float v : bad)
     {
-        for (auto* raw : { p.amountParam, p.curveParam, p.rateParam, p.triggerParam, p.nudgeParam,
-                           p.thresholdParam, p.customParam, p.tensionParam, p.smoothParam })
+        for (auto* raw : { p.amountParam, p.curveParam, p.rateParam, p.triggerParam, p.nudgeParam, p.thresholdParam,
+                           p.customParam, p.tensionParam, p.smoothParam })
             raw->store(v);
         const auto s = p.getParams();
         const auto d = UvoAudioProcessor().getParams();

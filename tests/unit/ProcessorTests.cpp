@@ -74,10 +74,10 @@ TEST(Processor, PrepareDerivesRateConstants)
         float glide;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    for (const auto& c : { Case { 0.0, 1920, 0.0110496f }, Case { -5.0, 1920, 0.0110496f },
-                           Case { inf, 1920, 0.0110496f }, Case { std::nan(""), 1920, 0.0110496f },
-                           Case { 1.0e12, 1920, 0.0110496f },
-                           Case { 48000.0, 1920, 0.0110496f }, Case { 44100.0, 1764, 0.0120209f } })
+    for (const auto& c :
+         { Case { 0.0, 1920, 0.0110496f }, Case { -5.0, 1920, 0.0110496f }, Case { inf, 1920, 0.0110496f },
+           Case { std::nan(""), 1920, 0.0110496f }, Case { 1.0e12, 1920, 0.0110496f },
+           Case { 48000.0, 1920, 0.0110496f }, Case { 44100.0, 1764, 0.0120209f } })
     {
         UvoAudioProcessor p;
         p.prepareToPlay(c.rate, 512);

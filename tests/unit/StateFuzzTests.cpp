@@ -25,7 +25,7 @@ juce::MemoryBlock frame(const juce::String& xmlText)
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.write("VC2!", 4);
-    out.writeInt((int)xmlText.getNumBytesAsUTF8());
+    out.writeInt((int) xmlText.getNumBytesAsUTF8());
     out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
     out.writeByte(0);
     out.flush();
@@ -34,7 +34,7 @@ juce::MemoryBlock frame(const juce::String& xmlText)
 
 juce::String textOf(const juce::MemoryBlock& block)
 {
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int)block.getSize() - 9);
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
 }
 
 struct Fuzzer
@@ -44,7 +44,7 @@ struct Fuzzer
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(int percent) { return below(100) < percent; }
 
-    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below((int)N)]; }
+    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below((int) N)]; }
 
     juce::String number()
     {
@@ -173,7 +173,7 @@ struct Fuzzer
     {
         auto block = valid;
         auto* bytes = static_cast<juce::uint8*>(block.getData());
-        const int size = (int)block.getSize();
+        const int size = (int) block.getSize();
 
         switch (below(6))
         {
@@ -185,7 +185,7 @@ struct Fuzzer
             return block;
         }
         case 1: // truncation
-            block.setSize((size_t)below(size), false);
+            block.setSize((size_t) below(size), false);
             return block;
         case 2: // length field
         {
@@ -193,14 +193,14 @@ struct Fuzzer
                 0, -1, 1, 8, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()
             };
             const int length = chance(50) ? pick(lengths) : size - 9 + below(41) - 20;
-            static_cast<juce::uint32*>(block.getData())[1] = juce::ByteOrder::swapIfBigEndian((juce::uint32)length);
+            static_cast<juce::uint32*>(block.getData())[1] = juce::ByteOrder::swapIfBigEndian((juce::uint32) length);
             return block;
         }
         case 3: // bytes of the XML text replaced by random ones
         {
             const int changes = 1 + below(6);
             for (int i = 0; i < changes; ++i)
-                bytes[8 + below(size - 9)] = (juce::uint8)below(256);
+                bytes[8 + below(size - 9)] = (juce::uint8) below(256);
             return block;
         }
         case 4: // a span of the XML text cut out, length field kept honest
@@ -245,8 +245,8 @@ bool validUtf8(const juce::uint8* s, int n)
             if ((s[i + k] & 0xc0) != 0x80)
                 return false;
         const int next = extra > 0 ? s[i + 1] : 0;
-        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90) ||
-            (c == 0xf4 && next >= 0x90))
+        if ((c == 0xe0 && next < 0xa0) || (c == 0xed && next >= 0xa0) || (c == 0xf0 && next < 0x90)
+            || (c == 0xf4 && next >= 0x90))
             return false;
         i += 1 + extra;
     }
@@ -305,17 +305,17 @@ bool wellFormedReferences(const juce::uint8* s, int n)
 bool wellFramedUvo(const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const juce::uint8*>(block.getData());
-    const int size = (int)block.getSize();
+    const int size = (int) block.getSize();
     if (size <= 8)
         return false;
-    const int length = (int)juce::ByteOrder::littleEndianInt(bytes + 4);
+    const int length = (int) juce::ByteOrder::littleEndianInt(bytes + 4);
     if (length > 0)
     {
         const int n = juce::jmin(size - 8, length);
         if (!validUtf8(bytes + 8, n) || !fewElements(bytes + 8, n) || !wellFormedReferences(bytes + 8, n))
             return false;
     }
-    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int)block.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
     return xml != nullptr && xml->getTagName().equalsIgnoreCase("UVO") && !duplicateAttributes(*xml);
 }
 
@@ -325,7 +325,7 @@ bool finiteShape(const Uvo::ShapeData& s)
         return false;
     for (int i = 0; i < s.numPoints; ++i)
     {
-        const auto& pt = s.points[(size_t)i];
+        const auto& pt = s.points[(size_t) i];
         if (!std::isfinite(pt.x) || !std::isfinite(pt.y) || !std::isfinite(pt.curvature))
             return false;
     }
@@ -349,7 +349,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
     for (int iteration = 0; iteration < 4000; ++iteration)
     {
         if (iteration % 200 == 0)
-            p.setStateInformation(valid.getData(), (int)valid.getSize());
+            p.setStateInformation(valid.getData(), (int) valid.getSize());
         if (p.undoStack.empty())
             p.setCustomShape(iteration % 2 == 0 ? edit : Uvo::defaultShape());
 
@@ -359,7 +359,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
         const size_t undoBefore = p.undoStack.size();
         const int gridBefore = p.gridDivisions.load();
 
-        p.setStateInformation(block.getData(), (int)block.getSize());
+        p.setStateInformation(block.getData(), (int) block.getSize());
 
         const auto after = save(p);
         const bool didRestore = p.shapeVersion != versionBefore;
@@ -385,7 +385,7 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
             ASSERT_TRUE(std::isfinite(p.apvts.getRawParameterValue(id)->load())) << id << " at " << iteration;
 
         // What was restored is a fixed point: it saves and restores to itself.
-        mirror.setStateInformation(after.getData(), (int)after.getSize());
+        mirror.setStateInformation(after.getData(), (int) after.getSize());
         ASSERT_EQ(textOf(save(mirror)), textOf(after)) << "iteration " << iteration << "\nblock: " << textOf(block);
     }
 
