@@ -1,5 +1,6 @@
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/ShapeData.h"
+#include "unit/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,9 @@
 
 namespace
 {
-juce::MemoryBlock save(UvoAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
-
-juce::MemoryBlock frame(const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt((int) xmlText.getNumBytesAsUTF8());
-    out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
-juce::String textOf(const juce::MemoryBlock& block)
-{
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
-}
+using stateTest::frame;
+using stateTest::save;
+using stateTest::xmlTextOf;
 
 struct Fuzzer
 {
@@ -386,7 +367,8 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
 
         // What was restored is a fixed point: it saves and restores to itself.
         mirror.setStateInformation(after.getData(), (int) after.getSize());
-        ASSERT_EQ(textOf(save(mirror)), textOf(after)) << "iteration " << iteration << "\nblock: " << textOf(block);
+        ASSERT_EQ(xmlTextOf(save(mirror)), xmlTextOf(after))
+            << "iteration " << iteration << "\nblock: " << xmlTextOf(block);
     }
 
     // The mix of mutations reaches both outcomes often.

@@ -1,5 +1,6 @@
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/ShapeData.h"
+#include "unit/StateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,48 +9,11 @@
 
 namespace
 {
-juce::MemoryBlock save(UvoAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return block;
-}
-
-void restore(UvoAudioProcessor& p, const juce::MemoryBlock& block)
-{
-    p.setStateInformation(block.getData(), (int) block.getSize());
-}
-
-juce::String xmlTextOf(const juce::MemoryBlock& block)
-{
-    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
-}
-
-// Frames any text the way the host hands a state back.
-juce::MemoryBlock frame(const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt((int) xmlText.getNumBytesAsUTF8());
-    out.write(xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
-// Frames raw bytes, which need not be valid UTF-8.
-juce::MemoryBlock frameBytes(const std::string& bytes)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt((int) bytes.size());
-    out.write(bytes.data(), bytes.size());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
+using stateTest::frame;
+using stateTest::frameBytes;
+using stateTest::restore;
+using stateTest::save;
+using stateTest::xmlTextOf;
 
 float plainValue(UvoAudioProcessor& p, const char* id) { return p.apvts.getRawParameterValue(id)->load(); }
 
