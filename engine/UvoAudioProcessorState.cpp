@@ -197,7 +197,9 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     // Build the whole restore before touching anything. A root written in
     // another letter case keeps the tree's own type, so later saves and
-    // lookups see "UVO".
+    // lookups see "UVO". Text content has no place in a value tree and is
+    // ignored.
+    Uvo::removeTextContent(*xml);
     auto restored = juce::ValueTree::fromXml(*xml);
     if (!restored.isValid())
         return;

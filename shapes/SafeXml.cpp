@@ -185,6 +185,13 @@ bool hasDuplicateAttributes(const juce::XmlElement& element)
     return false;
 }
 
+void removeTextContent(juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextContent(*child);
+}
+
 std::unique_ptr<juce::XmlElement> parseXmlSafely(const char* text, int numBytes, int maxElements)
 {
     if (!isSafeXmlText(text, numBytes, maxElements))

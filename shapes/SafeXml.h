@@ -30,6 +30,10 @@ bool isSafeXmlText(const char* text, int numBytes, int maxElements) noexcept;
 // Duplicate attribute names anywhere in the tree (not well-formed XML).
 bool hasDuplicateAttributes(const juce::XmlElement& element);
 
+// Removes the text content of every element in the tree. A value tree has no
+// text, and building one from an element with text trips JUCE's debug checks.
+void removeTextContent(juce::XmlElement& element);
+
 // Parses text that passes isSafeXmlText and has no duplicate attributes; null
 // otherwise.
 std::unique_ptr<juce::XmlElement> parseXmlSafely(const char* text, int numBytes, int maxElements);

@@ -119,3 +119,15 @@ TEST(SafeXml, ParseRefusesWhatTheChecksRefuse)
     EXPECT_TRUE(Uvo::xmlElementCountWithinLimit(nullptr, 10, 0)); // nothing to count
     EXPECT_TRUE(Uvo::xmlReferencesWellFormed(nullptr, 10));
 }
+
+TEST(SafeXml, TextContentIsRemovedAtEveryLevel)
+{
+    auto xml = juce::XmlDocument::parse("<UVO>top<PARAM id=\"a\">inner<X>deep</X></PARAM>tail</UVO>");
+    ASSERT_NE(xml, nullptr);
+    Uvo::removeTextContent(*xml);
+    EXPECT_EQ(xml->getNumChildElements(), 1);
+    ASSERT_NE(xml->getChildByName("PARAM"), nullptr);
+    EXPECT_EQ(xml->getChildByName("PARAM")->getNumChildElements(), 1);
+    EXPECT_EQ(xml->getChildByName("PARAM")->getChildByName("X")->getNumChildElements(), 0);
+    EXPECT_EQ(xml->getAllSubText(), "");
+}
