@@ -62,6 +62,28 @@ public:
     void setParameterByName(const juce::String& id, float value);
     void renderCustomTable();
 
+    // The store's read side, for the editor and any thread that is not the
+    // audio thread. Each call takes storeLock, so it never sees a curve half
+    // way through a change made by a restore on a host thread.
+    struct CustomShapeCopy
+    {
+        Uvo::ShapeData shape;
+        int32_t version = 0;
+    };
+    CustomShapeCopy readCustomShape() const;
+    int32_t readShapeVersion() const;
+    // Copies the last rendered table with its version; the editor draws this
+    // copy, never a slot of the exchange.
+    void readCustomTable(VersionedTable& destination) const;
+    bool canUndoShape() const;
+    bool canRedoShape() const;
+    bool isShapeGestureOpen() const;
+
+    // What the audio thread publishes for the editor: relaxed loads, no lock.
+    float readDisplayGain() const noexcept { return engine.displayGain.load(std::memory_order_relaxed); }
+    float readDisplayPhase() const noexcept { return engine.displayPhase.load(std::memory_order_relaxed); }
+    int32_t readTriggerCount() const noexcept { return engine.triggerCount.load(std::memory_order_relaxed); }
+
     static constexpr int chunkLength = PumpEngine::maxChunkSize;
     static constexpr int noteOnCapacity = PumpEngine::maxNoteOns;
     static constexpr size_t undoCapacity = 100;

@@ -182,3 +182,39 @@ void UvoAudioProcessor::renderCustomTable()
     customTable.version = shapeVersion;
     tableExchange.publish(customTable);
 }
+
+UvoAudioProcessor::CustomShapeCopy UvoAudioProcessor::readCustomShape() const
+{
+    const juce::ScopedLock lock(storeLock);
+    return { customShape, shapeVersion };
+}
+
+int32_t UvoAudioProcessor::readShapeVersion() const
+{
+    const juce::ScopedLock lock(storeLock);
+    return shapeVersion;
+}
+
+void UvoAudioProcessor::readCustomTable(VersionedTable& destination) const
+{
+    const juce::ScopedLock lock(storeLock);
+    destination = customTable;
+}
+
+bool UvoAudioProcessor::canUndoShape() const
+{
+    const juce::ScopedLock lock(storeLock);
+    return !undoStack.empty();
+}
+
+bool UvoAudioProcessor::canRedoShape() const
+{
+    const juce::ScopedLock lock(storeLock);
+    return !redoStack.empty();
+}
+
+bool UvoAudioProcessor::isShapeGestureOpen() const
+{
+    const juce::ScopedLock lock(storeLock);
+    return shapeGestureOpen;
+}
