@@ -57,12 +57,13 @@ class CurveStripPaintTest : public CurveStripTest
 protected:
     static constexpr int scale = 2;
 
-    juce::Image render()
+    // The strip over the panel's background colour, at `pixelScale` pixels per unit.
+    juce::Image render(int pixelScale = scale)
     {
-        juce::Image image(juce::Image::ARGB, strip.getWidth() * scale, strip.getHeight() * scale, true);
+        juce::Image image(juce::Image::ARGB, strip.getWidth() * pixelScale, strip.getHeight() * pixelScale, true);
         juce::Graphics g(image);
         g.fillAll(Palette::background);
-        g.addTransform(juce::AffineTransform::scale((float) scale));
+        g.addTransform(juce::AffineTransform::scale((float) pixelScale));
         strip.paintEntireComponent(g, true);
         return image;
     }
@@ -359,25 +360,16 @@ TEST_F(CurveStripPaintTest, RendersTheStripWithAFactoryAndWithTheCustomCellSelec
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
         std::cout << "curve strip: " << file.getFullPathName() << std::endl;
     };
-    auto renderAt = [this](int s)
-    {
-        juce::Image image(juce::Image::ARGB, strip.getWidth() * s, strip.getHeight() * s, true);
-        juce::Graphics g(image);
-        g.fillAll(Palette::background);
-        g.addTransform(juce::AffineTransform::scale((float) s));
-        strip.paintEntireComponent(g, true);
-        return image;
-    };
 
     // Factory curve "Ripple" in use, the pointer over "Swell".
     strip.refreshFromProcessor();
     strip.mouseMove(mouseEventAt(strip, strip.cellBounds(7).getCentre()));
-    save(renderAt(3), "curve_strip_factory.png");
+    save(render(3), "curve_strip_factory.png");
 
     // A drawn curve in use.
     processor.setCustomShape(
         shapeOf({ { 0.0f, 0.0f, 0.4f }, { 0.35f, 0.7f, -0.3f }, { 0.55f, 0.3f, 0.5f }, { 1.0f, 1.0f, 0.0f } }));
     strip.refreshFromProcessor();
     strip.mouseExit(mouseEventAt(strip, { 500.0f, 13.0f }));
-    save(renderAt(3), "curve_strip_custom.png");
+    save(render(3), "curve_strip_custom.png");
 }
