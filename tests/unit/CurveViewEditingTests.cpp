@@ -294,6 +294,25 @@ TEST_F(CurveViewEditing, AGestureIsOneUndoStepAndAClickWithoutMovementNone)
     EXPECT_EQ(newUndoSteps(), 0);
 }
 
+TEST_F(CurveViewEditing, EveryDragStepStartsFromTheCurveAtThePress)
+{
+    startWith(fivePoints, 8);
+    const auto from = screenOf(fivePoints, 2);
+    press(from);
+
+    // The store's curve changes under the drag (another point moved elsewhere); the next step
+    // is the press-time curve with only the dragged point moved.
+    auto elsewhere = fivePoints;
+    elsewhere.points[1].y = 0.1f;
+    processor.setCustomShape(elsewhere);
+
+    dragTo(from + juce::Point<float>(0.0f, -23.0f));
+    release(from + juce::Point<float>(0.0f, -23.0f));
+    const auto shape = currentShape();
+    EXPECT_EQ(shape.points[1].y, fivePoints.points[1].y);
+    EXPECT_FLOAT_EQ(shape.points[2].y, 0.5f);
+}
+
 TEST_F(CurveViewEditing, DraggingHandles)
 {
     struct Case
