@@ -3,6 +3,7 @@
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
+#include "engine/CurveTableExchange.h"
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CurveTableExchange.h"
 #include "shapes/CurveTables.h"
 #include "shapes/ShapeData.h"
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 class UvoAudioProcessor;
+struct VersionedTable;
 
 // The large curve display: the duck curve exactly as the engine plays it (same source table,
 // smoothing, tension bend and amount), a droplet playhead riding on it at the engine's phase, a

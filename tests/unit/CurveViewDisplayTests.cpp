@@ -434,3 +434,39 @@ TEST_F(CurveViewDisplay, DegenerateSizesHandNoNaNToAnything)
         }
     }
 }
+
+TEST_F(CurveViewDisplay, SteadyPaintingReusesLayersFontsAndGradients)
+{
+    setRaw("trigger", 0.0f); // free-running: the playhead moves on every block
+    setRaw("smooth", 20.0f);
+    view.setOverlayText("SEULS LES AIGUS POMPENT");
+    play(512, false);
+    view.refreshFromProcessor();
+    render();
+
+    const auto grid = view.getGridLayer().getPixelData();
+    const auto overlay = view.getOverlayLayer().getPixelData();
+    const auto fonts = fontCache().size();
+    std::array<const juce::FillType*, numGradientSlots> slots {};
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = gradientSlots()[i].get();
+
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        const float before = view.getLastPhase();
+        play(512, false);
+        EXPECT_TRUE(view.refreshFromProcessor());
+        EXPECT_NE(view.getLastPhase(), before);
+        EXPECT_FALSE(view.arePathsDirty() || view.isGridLayerDirty() || view.isOverlayLayerDirty());
+        render();
+    }
+
+    EXPECT_EQ(view.getGridLayer().getPixelData(), grid);
+    EXPECT_EQ(view.getOverlayLayer().getPixelData(), overlay);
+    EXPECT_EQ(fontCache().size(), fonts);
+    for (size_t i = 0; i < slots.size(); ++i)
+        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
+    EXPECT_NE(slots[5], nullptr); // droplet
+    EXPECT_NE(slots[6], nullptr); // curve area
+    EXPECT_NE(slots[7], nullptr); // background
+}
