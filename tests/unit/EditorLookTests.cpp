@@ -166,15 +166,22 @@ TEST_F(UiCachesTest, TwoEditorsKeepTheCachesUntilTheLastCloses)
     EXPECT_GE(fontCache().capacity(), 64u);
 }
 
-TEST_F(UiCachesTest, CloseWithoutOpenLeavesTheCountAtZero)
+TEST_F(UiCachesTest, StrayClosesCostNoLaterEditorItsCaches)
 {
-    EXPECT_EQ(openEditorCount, 0);
+    // Closes without an open must leave no debt that later editors pay: of
+    // two editors opened afterwards, the one still open keeps the caches when
+    // the other closes.
     releaseUiCaches();
     releaseUiCaches();
-    EXPECT_EQ(openEditorCount, 0);
 
-    UiCacheGuard guard;
-    EXPECT_EQ(openEditorCount, 1);
+    auto first = std::make_unique<UiCacheGuard>();
+    const UiCacheGuard second;
+    cachedFont(8.8f, bold, 0.12f);
+    scratchPaths()[3].addEllipse(0.0f, 0.0f, 10.0f, 10.0f);
+
+    first.reset();
+    EXPECT_EQ(fontCache().size(), 1u);
+    EXPECT_FALSE(scratchPaths()[3].isEmpty());
 }
 
 TEST_F(UiCachesTest, GradientSlotIsRewrittenInPlaceOnEveryCall)
