@@ -321,32 +321,57 @@ TEST_F(EditorWidgets, KnobDragOfTwoHundredPixelsCoversTheRange)
 //==============================================================================
 TEST_F(EditorWidgets, PillGroupSegmentBounds)
 {
-    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
-    rate.setSize(224, 20);
-    const auto sw = (224.0f - 18.0f) / 7.0f;
-    for (int i = 0; i < 7; ++i)
+    // The segments tile the group along its axis: equal in size, 3 apart,
+    // the first at the start and the last ending at the far edge, each across
+    // the whole of the other axis.
+    struct Case
     {
-        const auto r = rate.segmentBounds(i);
-        EXPECT_FLOAT_EQ(r.getX(), (float) i * (sw + 3.0f));
-        EXPECT_FLOAT_EQ(r.getY(), 0.0f);
-        EXPECT_FLOAT_EQ(r.getWidth(), sw);
-        EXPECT_FLOAT_EQ(r.getHeight(), 20.0f);
-    }
-    EXPECT_NEAR(rate.segmentBounds(1).getX(), 32.43f, 0.01f);
-    EXPECT_TRUE(rate.segmentBounds(7).isEmpty());
-    EXPECT_TRUE(rate.segmentBounds(-1).isEmpty());
+        const char* id;
+        juce::StringArray labels;
+        bool vertical;
+        int w, h;
+    };
+    const Case cases[] = {
+        { "rate", { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false, 224, 20 },
+        { "rate", { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, true, 44, 170 },
+        { "band", { "PLEIN", "GRAVES", "AIGUS" }, true, 56, 70 },
+        { "trigger", { "SYNC", "MIDI", "AUDIO" }, false, 181, 23 },
+    };
+    for (const auto& c : cases)
+    {
+        PillGroup group(parameter(c.id), c.labels, c.vertical);
+        group.setSize(c.w, c.h);
+        const auto n = c.labels.size();
+        const auto along = [&c](juce::Rectangle<float> r)
+        { return c.vertical ? r.getVerticalRange() : r.getHorizontalRange(); };
+        const auto across = [&c](juce::Rectangle<float> r)
+        { return c.vertical ? r.getHorizontalRange() : r.getVerticalRange(); };
+        const auto where = ::testing::Message() << c.id << (c.vertical ? " vertical " : " ") << c.w << " x " << c.h;
 
-    PillGroup band(parameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true);
-    band.setSize(56, 70);
-    const float tops[] = { 0.0f, 24.333f, 48.667f };
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto r = band.segmentBounds(i);
-        EXPECT_NEAR(r.getY(), tops[i], 1.0e-3f);
-        EXPECT_NEAR(r.getHeight(), 21.333f, 1.0e-3f);
-        EXPECT_EQ(r.getX(), 0.0f);
-        EXPECT_EQ(r.getWidth(), 56.0f);
+        EXPECT_FLOAT_EQ(along(group.segmentBounds(0)).getStart(), 0.0f) << where;
+        EXPECT_NEAR(along(group.segmentBounds(n - 1)).getEnd(), (float) (c.vertical ? c.h : c.w), 1.0e-3f) << where;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto r = group.segmentBounds(i);
+            EXPECT_EQ(across(r), juce::Range<float>(0.0f, (float) (c.vertical ? c.w : c.h))) << where << " " << i;
+            EXPECT_NEAR(along(r).getLength(), along(group.segmentBounds(0)).getLength(), 1.0e-3f) << where << " " << i;
+            if (i > 0)
+            {
+                EXPECT_NEAR(along(r).getStart() - along(group.segmentBounds(i - 1)).getEnd(), 3.0f, 1.0e-3f)
+                    << where << " " << i;
+            }
+        }
+        EXPECT_TRUE(group.segmentBounds(n).isEmpty()) << where;
+        EXPECT_TRUE(group.segmentBounds(-1).isEmpty()) << where;
     }
+
+    // Two positions as the main panel lays them out.
+    PillGroup rate(parameter("rate"), cases[0].labels, false);
+    rate.setSize(224, 20);
+    EXPECT_NEAR(rate.segmentBounds(1).getX(), 32.43f, 0.01f);
+    PillGroup band(parameter("band"), cases[2].labels, true);
+    band.setSize(56, 70);
+    EXPECT_NEAR(band.segmentBounds(2).getY(), 48.667f, 1.0e-3f);
 }
 
 TEST_F(EditorWidgets, PillGroupHitTesting)
