@@ -28,8 +28,9 @@ bool xmlReferencesWellFormed(const char* text, int numBytes) noexcept;
 // text is a valid XML name (juce::XmlElement::isValidXmlName). The reader
 // takes any run of letters, digits, '_', '-', ':' and '.' as a name ("9x",
 // "-y", "<9A/>"), keeps it, and writes it back out as XML that a strict reader
-// refuses. A text on which the reader would stop with an error (it reads on,
-// and then returns nothing) is refused too, as is a comment that never ends.
+// refuses. A text on which the reader would meet an error is refused too (it
+// reads on past the error, building what follows, and then returns nothing),
+// as is a comment that never ends.
 // Expects valid UTF-8 (isValidUtf8).
 bool xmlNamesWellFormed(const char* text, int numBytes);
 
