@@ -73,6 +73,209 @@ int referenceLength(const char* text, int length, int at) noexcept
         return 0;
     return i + 1 - at;
 }
+
+// Walks the text the way JUCE's XML reader does, as far as the reader would
+// read it, and checks every name that the reader would make an element or an
+// attribute of. The reader carries on after most of its errors (the result is
+// then thrown away, but every name it met on the way was built and checked by
+// JUCE's debug assertions), so wherever the reader would report an error the
+// text is refused here: it would not parse anyway. A name here is the run of
+// characters up to white space or one of / > = < " ', and every character of
+// it must be one that the reader takes for a name character: then the
+// reader's name is exactly this run.
+class NameScanner
+{
+public:
+    explicit NameScanner(const juce::String& source) : p(source.getCharPointer()) {}
+
+    bool namesValid()
+    {
+        for (;;)
+        {
+            if (!skipSpace())
+                return !damaged;
+
+            if (*p != '<')
+            {
+                // Text before the root makes the reader return nothing;
+                // inside an element it is content, up to the next markup.
+                if (depth == 0)
+                    return true;
+                while (!p.isEmpty() && *p != '<')
+                    ++p;
+                continue;
+            }
+
+            if (depth > 0 && p[1] == '/')
+            {
+                // A closing tag ends the element it stands in, whatever it
+                // names. Without its '>' every open element ends there.
+                const int end = p.indexOf((juce::juce_wchar) '>');
+                if (end < 0)
+                    return true;
+                p += end + 1;
+                if (--depth == 0)
+                    return true; // nothing after the root is read
+                continue;
+            }
+
+            if (depth > 0 && startsWith("<![CDATA["))
+            {
+                const int end = p.indexOf(juce::CharPointer_ASCII("]]>"));
+                if (end < 0)
+                    return false;
+                p += end + 3;
+                continue;
+            }
+
+            if (depth == 0 && startsWith("<!DOCTYPE"))
+            {
+                // Skipped by counting angle brackets, as the reader does.
+                p += 9;
+                for (int open = 1; open > 0; ++p)
+                {
+                    if (p.isEmpty())
+                        return false;
+                    if (*p == '<')
+                        ++open;
+                    else if (*p == '>')
+                        --open;
+                }
+                continue;
+            }
+
+            ++p;
+            switch (readTag())
+            {
+            case Tag::refused:
+                return false;
+            case Tag::textEnds:
+                return !damaged;
+            case Tag::closed:
+                if (depth == 0)
+                    return true;
+                break;
+            case Tag::opened:
+                ++depth;
+                break;
+            }
+        }
+    }
+
+private:
+    enum class Tag
+    {
+        opened,  // '>': its content follows
+        closed,  // "/>", or an attribute value without quotes, after which
+                 // the reader carries on in the parent's content
+        refused, // a bad name, or an error of the reader
+        textEnds // the text ends inside the tag: nothing more is read
+    };
+
+    // After the '<' of an element.
+    Tag readTag()
+    {
+        if (!skipSpace())
+            return Tag::refused; // no tag name
+        if (!readName())
+            return Tag::refused;
+
+        for (;;)
+        {
+            if (!skipSpace())
+                return Tag::textEnds;
+            if (*p == '/' && p[1] == '>')
+            {
+                p += 2;
+                return Tag::closed;
+            }
+            if (*p == '>')
+            {
+                ++p;
+                return Tag::opened;
+            }
+
+            if (!readName())
+                return Tag::refused;
+            if (!skipSpace() || *p != '=')
+                return Tag::refused;
+            ++p;
+            if (!skipSpace())
+                return Tag::textEnds;
+
+            const auto quote = *p;
+            if (quote != '"' && quote != '\'')
+                return Tag::closed;
+            ++p;
+            const int end = p.indexOf(quote);
+            if (end < 0)
+                return Tag::refused;
+            p += end + 1;
+        }
+    }
+
+    // Reads a name; false when it is empty, holds a character that the
+    // reader does not take into a name, or is not a valid XML name.
+    bool readName()
+    {
+        const auto start = p;
+        while (!isNameEnd(*p))
+        {
+            if (!isReaderNameCharacter(*p))
+                return false;
+            ++p;
+        }
+        return p != start && juce::XmlElement::isValidXmlName(juce::String(start, p));
+    }
+
+    static bool isNameEnd(juce::juce_wchar c) noexcept
+    {
+        return c == 0 || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\''
+               || juce::CharacterFunctions::isWhitespace(c);
+    }
+
+    // The reader's own rule: ASCII letters and digits, '_', '-', ':' and '.';
+    // beyond U+009F whatever the C library calls a letter or a digit.
+    static bool isReaderNameCharacter(juce::juce_wchar c) noexcept
+    {
+        if (c < 0xa0)
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+                   || c == ':' || c == '.';
+        return juce::CharacterFunctions::isLetterOrDigit(c);
+    }
+
+    // White space, comments and processing instructions, skipped wherever the
+    // reader skips white space. False when the text ends; a comment or
+    // processing instruction that never ends also marks the text damaged.
+    bool skipSpace()
+    {
+        for (;;)
+        {
+            p.incrementToEndOfWhitespace();
+            const bool comment = startsWith("<!--");
+            if (!comment && !startsWith("<?"))
+                return !p.isEmpty();
+
+            p += comment ? 4 : 2;
+            const int end = p.indexOf(juce::CharPointer_ASCII(comment ? "-->" : "?>"));
+            if (end < 0)
+            {
+                damaged = true;
+                return false;
+            }
+            p += end + (comment ? 3 : 2);
+        }
+    }
+
+    bool startsWith(const char* ascii) const noexcept
+    {
+        return juce::CharacterFunctions::compareUpTo(p, juce::CharPointer_ASCII(ascii), (int) std::strlen(ascii)) == 0;
+    }
+
+    juce::String::CharPointerType p;
+    int depth = 0;
+    bool damaged = false;
+};
 } // namespace
 
 // Counts the places where JUCE's reader could open an element: every '<' that
@@ -115,10 +318,20 @@ bool xmlReferencesWellFormed(const char* text, int numBytes) noexcept
     return true;
 }
 
-bool isSafeXmlText(const char* text, int numBytes, int maxElements) noexcept
+bool xmlNamesWellFormed(const char* text, int numBytes)
+{
+    const int length = textLength(text, numBytes);
+    if (length == 0)
+        return true;
+    const auto source = juce::String::fromUTF8(text, length);
+    return NameScanner(source).namesValid();
+}
+
+bool isSafeXmlText(const char* text, int numBytes, int maxElements)
 {
     return text != nullptr && numBytes > 0 && isValidUtf8(text, numBytes)
-           && xmlElementCountWithinLimit(text, numBytes, maxElements) && xmlReferencesWellFormed(text, numBytes);
+           && xmlElementCountWithinLimit(text, numBytes, maxElements) && xmlReferencesWellFormed(text, numBytes)
+           && xmlNamesWellFormed(text, numBytes);
 }
 
 // Strict UTF-8 check of the text up to its first zero byte. JUCE's strings

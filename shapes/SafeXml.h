@@ -24,8 +24,18 @@ bool xmlElementCountWithinLimit(const char* text, int numBytes, int maxElements)
 // character that UTF-8 can encode.
 bool xmlReferencesWellFormed(const char* text, int numBytes) noexcept;
 
-// The three checks above together.
-bool isSafeXmlText(const char* text, int numBytes, int maxElements) noexcept;
+// Every element and attribute name that JUCE's reader would read from the
+// text is a valid XML name (juce::XmlElement::isValidXmlName). The reader
+// takes any run of letters, digits, '_', '-', ':' and '.' as a name ("9x",
+// "-y", "<9A/>"), keeps it, and writes it back out as XML that a strict reader
+// refuses. A text on which the reader would meet an error is refused too (it
+// reads on past the error, building what follows, and then returns nothing),
+// as is a comment that never ends.
+// Expects valid UTF-8 (isValidUtf8).
+bool xmlNamesWellFormed(const char* text, int numBytes);
+
+// The four checks above together.
+bool isSafeXmlText(const char* text, int numBytes, int maxElements);
 
 // Duplicate attribute names anywhere in the tree (not well-formed XML).
 bool hasDuplicateAttributes(const juce::XmlElement& element);

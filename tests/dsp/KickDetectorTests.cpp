@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -210,27 +211,55 @@ TEST(KickDetector, HiHatNoiseAboveFiveKilohertzNeverFires)
     }
 }
 
-TEST(KickDetector, BackgroundSkipsTheTwoNewestBlocks)
+TEST(KickDetector, BackgroundIsTheLoudestOfTheBlocksBeforeTheTwoNewest)
 {
-    auto det = preparedDetector();
-    // A steady envelope builds the background; the ring index wraps cleanly
-    // through many short blocks.
-    for (int i = 0; i < 48 * 60; ++i)
-        det.processSample(0.0f, 0.1f);
-    EXPECT_EQ(det.background, 0.0f);
+    // A steady 60 Hz tone, then a slow fade out and a slow fade back in. The
+    // background, at every sample, must be the largest envelope over the 23
+    // short blocks that ended before the two newest, worked out here from the
+    // envelope history by sample position alone. While the tone fades out the
+    // oldest block of the window is the loudest; while it fades in, the newest
+    // block still counted: both edges of the window show.
+    const int block = 48;
+    const int total = 48000;
+    std::vector<float> input((size_t) total);
+    for (int i = 0; i < total; ++i)
+    {
+        const double t = i / kRate;
+        const double level = t < 0.4 ? 0.5 : t < 0.6 ? 0.5 - (t - 0.4) * 2.0 : t < 0.8 ? 0.1 : 0.1 + (t - 0.8) * 2.0;
+        input[(size_t) i] = (float) (level * std::sin(2.0 * juce::MathConstants<double>::pi * 60.0 * t));
+    }
 
-    for (int i = 0; i < 25; ++i)
-        det.blockPeaks[i] = 0.0f;
-    det.ringPos = 0;
-    det.blockCounter = 0;
-    det.blockPeak = 0.0f;
-    det.blockPeaks[24] = 0.9f; // written last before the next block ends
-    det.blockPeaks[1] = 0.3f;
-    for (int i = 0; i < 48; ++i)
-        det.processSample(0.0f, 0.1f);
-    // The block just written is slot 0, the one before it slot 24: both left out.
-    EXPECT_EQ(det.ringPos, 1);
-    EXPECT_FLOAT_EQ(det.background, 0.3f);
+    auto det = preparedDetector();
+    std::vector<float> env, background;
+    for (float x : input)
+    {
+        det.processSample(x, 1.0f); // a threshold nothing reaches
+        env.push_back(det.env);
+        background.push_back(det.background);
+    }
+
+    float expected = 0.0f;
+    int mismatches = 0;
+    for (int i = 0; i < total; ++i)
+    {
+        if ((i + 1) % block == 0)
+        {
+            // Block k (samples k*48 .. k*48+47) has just ended: blocks k-24 to
+            // k-2 count.
+            const int k = i / block;
+            expected = 0.0f;
+            for (int s = std::max(0, (k - 24) * block); s < (k - 1) * block; ++s)
+                expected = std::max(expected, env[(size_t) s]);
+        }
+        if (background[(size_t) i] != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "sample " << i << ": background " << background[(size_t) i] << ", expected " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
+
+    // The steady tone's envelope rides close to the tone's amplitude, and so
+    // does its background.
+    EXPECT_NEAR(background[(size_t) (0.35 * kRate)], 0.5f, 0.03f);
+    EXPECT_NEAR(background[(size_t) (0.75 * kRate)], 0.1f, 0.01f);
 }
 
 TEST(KickDetector, NonFiniteSideChainDoesNotStickAfterTheChunkReset)

@@ -340,6 +340,8 @@ TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
         { "hex reference without digits", bytes("<UVOSHAPE points=\"0,0;1,1\" a=\"&#x;\"/>") },
         { "unknown entity", bytes("<UVOSHAPE points=\"0,0;1,1\" a=\"&unknown;\"/>") },
         { "lone ampersand", bytes("<UVOSHAPE points=\"0,0;1,1\" a=\"&\"/>") },
+        { "attribute name starting with a digit", bytes("<UVOSHAPE 9x=\"1\" points=\"0,0;1,1\"/>") },
+        { "child name starting with '-'", bytes(root + "<-y/></UVOSHAPE>") },
     };
 
     auto untouched = someShape(0.75f);

@@ -1,5 +1,6 @@
 #include "host/HostFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -123,12 +124,42 @@ TEST(HostSidechain, AudioModeWithTheSidechainDisabledNeverTriggers)
     auto plugin = host::load();
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(useSidechain(*plugin, Set::disabled()));
+    ASSERT_EQ(plugin->getTotalNumInputChannels(), 2);
     plugin->prepareToPlay(48000.0, 480);
     host::setPlain(*plugin, "Trigger", "AUDIO");
     host::setPlain(*plugin, "Amount", "100");
 
-    const auto out = runWithKicks(*plugin, 48000, { 12000 });
-    EXPECT_GT(minOver(out, 4800, 48000), 0.999f);
+    // The host still hands over four channels, and the two past the main
+    // ones carry the kicks that restart the curve when the side-chain is on
+    // (see above); so does the main input. A plug-in that read the disabled
+    // bus, or fell back to its main input, would dip. The output must be the
+    // input, sample for sample.
+    constexpr int blockSize = 480, total = 48000;
+    const int kicks[] = { 4800, 24000 };
+    juce::AudioBuffer<float> buffer(4, blockSize);
+    juce::MidiBuffer midi;
+    float worst = 0.0f;
+    for (int done = 0; done < total; done += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            float kick = 0.0f;
+            for (int k : kicks)
+                if (done + i >= k)
+                    kick += kickSample(done + i - k);
+            buffer.setSample(0, i, 0.05f + 0.9f * kick);
+            buffer.setSample(1, i, 0.05f + 0.9f * kick);
+            buffer.setSample(2, i, kick);
+            buffer.setSample(3, i, kick);
+        }
+        const juce::AudioBuffer<float> input(buffer);
+        midi.clear();
+        plugin->processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                worst = std::max(worst, std::abs(buffer.getSample(ch, i) - input.getSample(ch, i)));
+    }
+    EXPECT_EQ(worst, 0.0f);
     plugin->releaseResources();
 }
 

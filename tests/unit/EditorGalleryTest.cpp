@@ -234,5 +234,39 @@ TEST(EditorGallery, RendersEveryWidgetIntoOneImage)
         }
         EXPECT_GT(file.getSize(), 10000);
         std::cout << "widget gallery: " << file.getFullPathName() << std::endl;
+
+        // Every widget shows: against the same gallery with the widgets
+        // hidden, a fair share of the pixels of each widget's area differs.
+        // Only the chooser without choices draws nothing.
+        std::vector<juce::Rectangle<int>> areas;
+        for (auto* child : gallery.getChildren())
+        {
+            areas.push_back(child->getBounds() * 2);
+            child->setVisible(false);
+        }
+        const auto bare = gallery.createComponentSnapshot(gallery.getLocalBounds(), true, 2.0f);
+        const juce::Image::BitmapData shown(image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData hidden(bare, juce::Image::BitmapData::readOnly);
+
+        for (size_t i = 0; i < areas.size(); ++i)
+        {
+            const auto area = areas[i].getIntersection({ image.getWidth(), image.getHeight() });
+            int changed = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    changed += shown.getPixelColour(x, y) != hidden.getPixelColour(x, y) ? 1 : 0;
+
+            auto* child = gallery.getChildComponent((int) i);
+            const bool drawsNothing = child == &gallery.emptyGroup;
+            const auto share = (double) changed / juce::jmax(1, area.getWidth() * area.getHeight());
+            if (drawsNothing)
+            {
+                EXPECT_EQ(changed, 0) << "child " << i << " at " << areas[i].toString();
+            }
+            else
+            {
+                EXPECT_GT(share, 0.1) << "child " << i << " at " << areas[i].toString();
+            }
+        }
     }
 }

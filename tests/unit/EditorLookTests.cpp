@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
@@ -163,15 +166,22 @@ TEST_F(UiCachesTest, TwoEditorsKeepTheCachesUntilTheLastCloses)
     EXPECT_GE(fontCache().capacity(), 64u);
 }
 
-TEST_F(UiCachesTest, CloseWithoutOpenLeavesTheCountAtZero)
+TEST_F(UiCachesTest, StrayClosesCostNoLaterEditorItsCaches)
 {
-    EXPECT_EQ(openEditorCount, 0);
+    // Closes without an open must leave no debt that later editors pay: of
+    // two editors opened afterwards, the one still open keeps the caches when
+    // the other closes.
     releaseUiCaches();
     releaseUiCaches();
-    EXPECT_EQ(openEditorCount, 0);
 
-    UiCacheGuard guard;
-    EXPECT_EQ(openEditorCount, 1);
+    auto first = std::make_unique<UiCacheGuard>();
+    const UiCacheGuard second;
+    cachedFont(8.8f, bold, 0.12f);
+    scratchPaths()[3].addEllipse(0.0f, 0.0f, 10.0f, 10.0f);
+
+    first.reset();
+    EXPECT_EQ(fontCache().size(), 1u);
+    EXPECT_FALSE(scratchPaths()[3].isEmpty());
 }
 
 TEST_F(UiCachesTest, GradientSlotIsRewrittenInPlaceOnEveryCall)
@@ -415,41 +425,72 @@ TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirSlots)
     EXPECT_FALSE(scratchPaths()[1].isEmpty());
 }
 
-TEST_F(LiquidLookTest, ColourTable)
+TEST_F(LiquidLookTest, TextStaysLegibleOnWhatItIsDrawnOn)
 {
+    // Every text colour of the look against the surface it is drawn on, each
+    // surface composited as it shows over the editor's background (the menu's
+    // as its painter draws it): at least the 4.5:1 contrast that body text
+    // needs.
     LiquidLook look;
-    const auto transparent = juce::Colour(0x00000000u);
+    const auto panel = Palette::background;
+    const auto colour = [&look](int id) { return look.findColour(id); };
+    const auto over = [](juce::Colour top, juce::Colour under) { return under.overlaidWith(top); };
 
-    const std::pair<int, juce::Colour> table[] = {
-        { juce::Slider::textBoxTextColourId, Palette::ink },
-        { juce::Slider::textBoxOutlineColourId, transparent },
-        { juce::Slider::textBoxBackgroundColourId, transparent },
-        { juce::Slider::textBoxHighlightColourId, Palette::accent.withAlpha((juce::uint8) 89) },
-        { juce::Label::textColourId, Palette::ink },
-        { juce::ComboBox::textColourId, Palette::ink },
-        { juce::ComboBox::arrowColourId, Palette::accent },
-        { juce::PopupMenu::textColourId, Palette::ink },
-        { juce::PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha((juce::uint8) 64) },
-        { juce::PopupMenu::highlightedTextColourId, Palette::white },
-        { juce::TextEditor::backgroundColourId, Palette::background },
-        { juce::TextEditor::textColourId, Palette::ink },
-        { juce::TextEditor::highlightColourId, Palette::accent.withAlpha((juce::uint8) 89) },
-        { juce::TextEditor::outlineColourId, transparent },
-        { juce::TextEditor::focusedOutlineColourId, Palette::accent },
-        { juce::CaretComponent::caretColourId, Palette::accent },
-        { juce::TooltipWindow::backgroundColourId, Palette::background.withAlpha((juce::uint8) 242) },
-        { juce::TooltipWindow::textColourId, Palette::ink },
-        { juce::TooltipWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8) 102) },
-        { juce::AlertWindow::backgroundColourId, Palette::background },
-        { juce::AlertWindow::textColourId, Palette::ink },
-        { juce::AlertWindow::outlineColourId, Palette::accent.withAlpha((juce::uint8) 128) },
-        { juce::TextButton::buttonColourId, juce::Colour(0xff0d2530u) },
-        { juce::TextButton::textColourOffId, Palette::ink },
-        { juce::PopupMenu::headerTextColourId, Palette::accent },
+    auto menu = blankImage(40, 40);
+    {
+        juce::Graphics g(menu);
+        look.drawPopupMenuBackground(g, 40, 40);
+    }
+    const auto menuSurface = menu.getPixelAt(20, 20);
+    ASSERT_EQ(menuSurface.getAlpha(), 255);
+
+    const auto valueBox = over(colour(juce::Slider::textBoxBackgroundColourId), panel);
+    const auto field = over(colour(juce::TextEditor::backgroundColourId), panel);
+
+    const struct
+    {
+        const char* what;
+        juce::Colour text, surface;
+    } pairs[] = {
+        { "knob value", colour(juce::Slider::textBoxTextColourId), valueBox },
+        { "knob value selected", colour(juce::Slider::textBoxTextColourId),
+          over(colour(juce::Slider::textBoxHighlightColourId), valueBox) },
+        { "label", colour(juce::Label::textColourId), panel },
+        { "combo box", colour(juce::ComboBox::textColourId), panel },
+        { "menu item", colour(juce::PopupMenu::textColourId), menuSurface },
+        { "menu item highlighted", colour(juce::PopupMenu::highlightedTextColourId),
+          over(colour(juce::PopupMenu::highlightedBackgroundColourId), menuSurface) },
+        { "menu header", colour(juce::PopupMenu::headerTextColourId), menuSurface },
+        { "text field", colour(juce::TextEditor::textColourId), field },
+        { "text field selected", colour(juce::TextEditor::textColourId),
+          over(colour(juce::TextEditor::highlightColourId), field) },
+        { "tooltip", colour(juce::TooltipWindow::textColourId),
+          over(colour(juce::TooltipWindow::backgroundColourId), panel) },
+        { "alert", colour(juce::AlertWindow::textColourId),
+          over(colour(juce::AlertWindow::backgroundColourId), panel) },
+        { "button", colour(juce::TextButton::textColourOffId), over(colour(juce::TextButton::buttonColourId), panel) },
     };
 
-    for (const auto& [id, colour] : table)
-        EXPECT_EQ(look.findColour(id).getARGB(), colour.getARGB()) << std::hex << id;
+    // Contrast ratio of two opaque colours, from their relative luminance.
+    const auto luminance = [](juce::Colour c)
+    {
+        const auto linear = [](juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.getRed()) + 0.7152 * linear(c.getGreen()) + 0.0722 * linear(c.getBlue());
+    };
+    for (const auto& pair : pairs)
+    {
+        const auto a = luminance(over(pair.text, pair.surface)), b = luminance(pair.surface);
+        EXPECT_GE((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05), 4.5) << pair.what;
+    }
+
+    // Knob values and text fields float on the panel: no box, no outline.
+    for (const int id : { (int) juce::Slider::textBoxBackgroundColourId, (int) juce::Slider::textBoxOutlineColourId,
+                          (int) juce::TextEditor::outlineColourId })
+        EXPECT_EQ(colour(id).getAlpha(), 0) << std::hex << id;
 }
 
 TEST_F(LiquidLookTest, FontsAndTextBoxes)

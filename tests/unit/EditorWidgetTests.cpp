@@ -69,6 +69,85 @@ struct CountingLook : LiquidLook
         return LiquidLook::createSliderTextBox(s);
     }
 };
+// The software renderer, checking the geometry of every drawing call on the
+// way: a NaN, an infinity or a negative size there is a fault even where the
+// rasteriser happens to draw nothing for it.
+class CheckingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    explicit CheckingRenderer(const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer(image) {}
+
+    juce::StringArray faults;
+
+    void addTransform(const juce::AffineTransform& t) override
+    {
+        check(finite(t), "transform");
+        LowLevelGraphicsSoftwareRenderer::addTransform(t);
+    }
+    void setFill(const juce::FillType& fill) override
+    {
+        if (fill.isGradient())
+            check(finite(fill.gradient->point1) && finite(fill.gradient->point2), "gradient");
+        check(finite(fill.transform), "fill transform");
+        LowLevelGraphicsSoftwareRenderer::setFill(fill);
+    }
+    void fillRect(const juce::Rectangle<int>& r, bool replace) override
+    {
+        check(r.getWidth() >= 0 && r.getHeight() >= 0, "integer rectangle");
+        LowLevelGraphicsSoftwareRenderer::fillRect(r, replace);
+    }
+    void fillRect(const juce::Rectangle<float>& r) override
+    {
+        check(finite(r), "rectangle");
+        LowLevelGraphicsSoftwareRenderer::fillRect(r);
+    }
+    void fillRectList(const juce::RectangleList<float>& list) override
+    {
+        for (const auto& r : list)
+            check(finite(r), "rectangle list");
+        LowLevelGraphicsSoftwareRenderer::fillRectList(list);
+    }
+    void fillPath(const juce::Path& path, const juce::AffineTransform& t) override
+    {
+        check(finite(path.getBounds()) && finite(t), "path");
+        LowLevelGraphicsSoftwareRenderer::fillPath(path, t);
+    }
+    void drawLine(const juce::Line<float>& line) override
+    {
+        check(finite(line.getStart()) && finite(line.getEnd()), "line");
+        LowLevelGraphicsSoftwareRenderer::drawLine(line);
+    }
+    void drawGlyph(int glyph, const juce::AffineTransform& t) override
+    {
+        check(finite(t), "glyph");
+        LowLevelGraphicsSoftwareRenderer::drawGlyph(glyph, t);
+    }
+    void setFont(const juce::Font& font) override
+    {
+        check(std::isfinite(font.getHeight()) && font.getHeight() > 0.0f, "font height");
+        LowLevelGraphicsSoftwareRenderer::setFont(font);
+    }
+
+private:
+    static bool finite(float v) { return std::isfinite(v); }
+    static bool finite(juce::Point<float> p) { return finite(p.x) && finite(p.y); }
+    static bool finite(const juce::Rectangle<float>& r)
+    {
+        return finite(r.getX()) && finite(r.getY()) && finite(r.getWidth()) && finite(r.getHeight())
+               && r.getWidth() >= 0.0f && r.getHeight() >= 0.0f;
+    }
+    static bool finite(const juce::AffineTransform& t)
+    {
+        return finite(t.mat00) && finite(t.mat01) && finite(t.mat02) && finite(t.mat10) && finite(t.mat11)
+               && finite(t.mat12);
+    }
+
+    void check(bool ok, const char* what)
+    {
+        if (!ok)
+            faults.addIfNotAlreadyThere(what);
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -242,32 +321,57 @@ TEST_F(EditorWidgets, KnobDragOfTwoHundredPixelsCoversTheRange)
 //==============================================================================
 TEST_F(EditorWidgets, PillGroupSegmentBounds)
 {
-    PillGroup rate(parameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false);
-    rate.setSize(224, 20);
-    const auto sw = (224.0f - 18.0f) / 7.0f;
-    for (int i = 0; i < 7; ++i)
+    // The segments tile the group along its axis: equal in size, 3 apart,
+    // the first at the start and the last ending at the far edge, each across
+    // the whole of the other axis.
+    struct Case
     {
-        const auto r = rate.segmentBounds(i);
-        EXPECT_FLOAT_EQ(r.getX(), (float) i * (sw + 3.0f));
-        EXPECT_FLOAT_EQ(r.getY(), 0.0f);
-        EXPECT_FLOAT_EQ(r.getWidth(), sw);
-        EXPECT_FLOAT_EQ(r.getHeight(), 20.0f);
-    }
-    EXPECT_NEAR(rate.segmentBounds(1).getX(), 32.43f, 0.01f);
-    EXPECT_TRUE(rate.segmentBounds(7).isEmpty());
-    EXPECT_TRUE(rate.segmentBounds(-1).isEmpty());
+        const char* id;
+        juce::StringArray labels;
+        bool vertical;
+        int w, h;
+    };
+    const Case cases[] = {
+        { "rate", { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false, 224, 20 },
+        { "rate", { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, true, 44, 170 },
+        { "band", { "PLEIN", "GRAVES", "AIGUS" }, true, 56, 70 },
+        { "trigger", { "SYNC", "MIDI", "AUDIO" }, false, 181, 23 },
+    };
+    for (const auto& c : cases)
+    {
+        PillGroup group(parameter(c.id), c.labels, c.vertical);
+        group.setSize(c.w, c.h);
+        const auto n = c.labels.size();
+        const auto along = [&c](juce::Rectangle<float> r)
+        { return c.vertical ? r.getVerticalRange() : r.getHorizontalRange(); };
+        const auto across = [&c](juce::Rectangle<float> r)
+        { return c.vertical ? r.getHorizontalRange() : r.getVerticalRange(); };
+        const auto where = ::testing::Message() << c.id << (c.vertical ? " vertical " : " ") << c.w << " x " << c.h;
 
-    PillGroup band(parameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true);
-    band.setSize(56, 70);
-    const float tops[] = { 0.0f, 24.333f, 48.667f };
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto r = band.segmentBounds(i);
-        EXPECT_NEAR(r.getY(), tops[i], 1.0e-3f);
-        EXPECT_NEAR(r.getHeight(), 21.333f, 1.0e-3f);
-        EXPECT_EQ(r.getX(), 0.0f);
-        EXPECT_EQ(r.getWidth(), 56.0f);
+        EXPECT_FLOAT_EQ(along(group.segmentBounds(0)).getStart(), 0.0f) << where;
+        EXPECT_NEAR(along(group.segmentBounds(n - 1)).getEnd(), (float) (c.vertical ? c.h : c.w), 1.0e-3f) << where;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto r = group.segmentBounds(i);
+            EXPECT_EQ(across(r), juce::Range<float>(0.0f, (float) (c.vertical ? c.w : c.h))) << where << " " << i;
+            EXPECT_NEAR(along(r).getLength(), along(group.segmentBounds(0)).getLength(), 1.0e-3f) << where << " " << i;
+            if (i > 0)
+            {
+                EXPECT_NEAR(along(r).getStart() - along(group.segmentBounds(i - 1)).getEnd(), 3.0f, 1.0e-3f)
+                    << where << " " << i;
+            }
+        }
+        EXPECT_TRUE(group.segmentBounds(n).isEmpty()) << where;
+        EXPECT_TRUE(group.segmentBounds(-1).isEmpty()) << where;
     }
+
+    // Two positions as the main panel lays them out.
+    PillGroup rate(parameter("rate"), cases[0].labels, false);
+    rate.setSize(224, 20);
+    EXPECT_NEAR(rate.segmentBounds(1).getX(), 32.43f, 0.01f);
+    PillGroup band(parameter("band"), cases[2].labels, true);
+    band.setSize(56, 70);
+    EXPECT_NEAR(band.segmentBounds(2).getY(), 48.667f, 1.0e-3f);
 }
 
 TEST_F(EditorWidgets, PillGroupHitTesting)
@@ -710,6 +814,8 @@ TEST_F(EditorWidgets, DegenerateSizesPaintSafely)
     LiquidLook look;
     Knob knob(state, "amount", "Amount", false, {});
     knob.setLookAndFeel(&look);
+    Knob bipolar(state, "tension", "Tension", true, {});
+    bipolar.setLookAndFeel(&look);
     PillButton mirror("MIROIR", PillButton::mirrorIcon);
     PillButton undo("", PillButton::undoIcon);
     InfoButton info("Uvo");
@@ -718,18 +824,65 @@ TEST_F(EditorWidgets, DegenerateSizesPaintSafely)
     PillChooser grid({ "-", "4", "8", "16", "32" });
     PillChooser empty({});
 
-    const std::initializer_list<juce::Component*> widgets { &knob, &mirror, &undo, &info, &rate, &band, &grid, &empty };
+    const std::pair<const char*, juce::Component*> widgets[] = { { "knob", &knob },     { "bipolar knob", &bipolar },
+                                                                 { "mirror", &mirror }, { "undo", &undo },
+                                                                 { "info", &info },     { "rate", &rate },
+                                                                 { "band", &band },     { "grid", &grid },
+                                                                 { "empty", &empty } };
 
-    for (const auto size : { juce::Point<int>(0, 0), { 1, 1 }, { 3, 2 }, { 2, 40 }, { 40, 3 }, { 2000, 900 } })
-        for (auto* c : widgets)
+    // At every size, every drawing call has finite geometry and no negative
+    // size. At a generous size every widget but the empty chooser draws.
+    for (const auto size :
+         { juce::Point<int>(0, 0), { 1, 1 }, { 3, 2 }, { 2, 40 }, { 40, 3 }, { 12, 12 }, { 19, 40 }, { 2000, 900 } })
+        for (const auto& [name, c] : widgets)
         {
             c->setSize(size.x, size.y);
             auto image = juce::Image(juce::Image::ARGB, juce::jmax(1, size.x), juce::jmax(1, size.y), true);
-            juce::Graphics g(image);
-            c->paintEntireComponent(g, true);
+            CheckingRenderer renderer(image);
+            {
+                juce::Graphics g(renderer);
+                c->paintEntireComponent(g, true);
+            }
+
+            const auto where = ::testing::Message() << name << " at " << size.x << " x " << size.y;
+            EXPECT_TRUE(renderer.faults.isEmpty()) << where << ": " << renderer.faults.joinIntoString(", ");
+
+            if (size.x >= 2000 && c != &empty)
+            {
+                int painted = 0;
+                const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+                for (int y = 0; y < image.getHeight(); y += 4)
+                    for (int x = 0; x < image.getWidth(); x += 4)
+                        painted += pixels.getPixelColour(x, y).getAlpha() != 0 ? 1 : 0;
+                EXPECT_GT(painted, 20) << where;
+            }
+
             if (auto* group = dynamic_cast<PillGroup*>(c))
                 group->mouseDown(mouseEventAt(*group, { 1.0f, 1.0f }));
         }
 
+    // The dial itself, through every small size: ring only, ring and a body
+    // too small for its centre line, then all of it.
+    for (int size = 0; size <= 40; ++size)
+        for (const bool isBipolar : { false, true })
+            for (const float maxSize : { 46.0f, 136.0f })
+            {
+                LiquidKnobLook dial;
+                dial.sliderPos = 0.8f;
+                dial.startAngle = juce::MathConstants<float>::pi * 1.25f;
+                dial.endAngle = juce::MathConstants<float>::pi * 2.75f;
+                dial.bipolar = isBipolar;
+                dial.maxSize = maxSize;
+                auto image = juce::Image(juce::Image::ARGB, juce::jmax(1, size), juce::jmax(1, size), true);
+                CheckingRenderer renderer(image);
+                {
+                    juce::Graphics g(renderer);
+                    drawLiquidKnob(g, 0, 0, size, size, dial);
+                }
+                EXPECT_TRUE(renderer.faults.isEmpty()) << "dial " << size << (isBipolar ? " bipolar" : "") << " cap "
+                                                       << maxSize << ": " << renderer.faults.joinIntoString(", ");
+            }
+
     knob.setLookAndFeel(nullptr);
+    bipolar.setLookAndFeel(nullptr);
 }

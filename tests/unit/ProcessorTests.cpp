@@ -118,3 +118,49 @@ TEST(Processor, BypassedBlockPassesAudioAndConsumesMidi)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(buffer.getSample(ch, i), before.getSample(ch, i));
 }
+
+TEST(Processor, KicksReachTheDetectorOnlyThroughAnEnabledSidechain)
+{
+    // A host may hand over more channels than the layout holds. Kicks sit in
+    // channels 2 and 3, where the side-chain is when it is on; with it off
+    // they must not reach the detector.
+    const auto kickSample = [](int sinceStart)
+    {
+        const double t = sinceStart / 48000.0;
+        const double phase = juce::MathConstants<double>::twoPi * (50.0 * t + 2.1 * (1.0 - std::exp(-t / 0.03)));
+        return t > 0.25 ? 0.0f : (float) (0.9 * std::exp(-t / 0.06) * std::sin(phase));
+    };
+
+    struct Case
+    {
+        const char* name;
+        Set sidechain;
+        bool triggers;
+    };
+    for (const auto& c : { Case { "stereo", Set::stereo(), true }, Case { "mono", Set::mono(), true },
+                           Case { "disabled", Set::disabled(), false } })
+    {
+        UvoAudioProcessor p;
+        ASSERT_TRUE(p.setBusesLayout(layout(Set::stereo(), Set::stereo(), c.sidechain))) << c.name;
+        p.prepareToPlay(48000.0, 480);
+        for (const auto& [id, value] : { std::pair<const char*, float> { "trigger", 2.0f }, { "amount", 100.0f } })
+        {
+            auto* param = p.apvts.getParameter(id);
+            param->setValueNotifyingHost(param->convertTo0to1(value));
+        }
+        const auto countBefore = p.readTriggerCount();
+
+        juce::AudioBuffer<float> buffer(4, 480);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < 9600; done += 480)
+        {
+            for (int ch = 0; ch < 4; ++ch)
+                for (int i = 0; i < 480; ++i)
+                    buffer.setSample(ch, i, ch < 2 ? 0.5f : kickSample(done + i - 2400));
+            p.processBlock(buffer, midi);
+        }
+
+        EXPECT_EQ(p.sidechainActive.load(), c.triggers) << c.name;
+        EXPECT_EQ(p.readTriggerCount() - countBefore, c.triggers ? 1 : 0) << c.name;
+    }
+}

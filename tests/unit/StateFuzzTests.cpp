@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -279,10 +281,192 @@ bool wellFormedReferences(const juce::uint8* s, int n)
     return true;
 }
 
+// Whether every element and attribute name that JUCE's reader would read is
+// one that JUCE's own name check accepts, and the reader meets none of its
+// errors on the way (it reads on after them, building whatever names follow,
+// and returns nothing). Read as the reader reads: comments and processing
+// instructions wherever white space may stand, CDATA in content, a DOCTYPE
+// before the root, quoted values skipped, nothing after the root; after a
+// value without quotes the reader goes on in the parent's content. Names are
+// the runs up to white space or one of / > = < " ', made of the characters
+// the reader takes into a name.
+class NameCheck
+{
+public:
+    NameCheck(const juce::uint8* s, int n) : t(reinterpret_cast<const char*>(s), (size_t) n)
+    {
+        t = t.substr(0, t.find('\0'));
+    }
+
+    bool ok()
+    {
+        if (!space())
+            return !damaged;
+        if (at("<!DOCTYPE"))
+        {
+            int open = 0;
+            do
+            {
+                if (i >= t.size())
+                    return false;
+                open += t[i] == '<' ? 1 : t[i] == '>' ? -1 : 0;
+                ++i;
+            } while (open > 0);
+            if (!space())
+                return !damaged;
+        }
+        if (!at("<"))
+            return true;
+        ++i;
+        const auto outcome = element();
+        return outcome == goOn || (outcome == end && !damaged);
+    }
+
+private:
+    enum Outcome
+    {
+        goOn, // the reader carries on after it
+        bad,  // a bad name or an error of the reader
+        end   // the text ends: nothing more is read
+    };
+
+    static bool validName(const std::string& name)
+    {
+        for (const char c : name)
+            if (c >= 0 && !std::isalnum((unsigned char) c) && std::strchr("_-:.", c) == nullptr)
+                return false;
+        return juce::XmlElement::isValidXmlName(juce::String::fromUTF8(name.data(), (int) name.size()));
+    }
+
+    bool at(const char* s) const { return t.compare(i, std::strlen(s), s) == 0; }
+
+    bool space()
+    {
+        for (;;)
+        {
+            while (i < t.size() && std::strchr(" \t\n\v\f\r", t[i]) != nullptr)
+                ++i;
+            const char* close = at("<!--") ? "-->" : at("<?") ? "?>" : nullptr;
+            if (close == nullptr)
+                return i < t.size();
+            const auto found = t.find(close, i + (at("<?") ? 2 : 4));
+            if (found == std::string::npos)
+            {
+                damaged = true;
+                return false;
+            }
+            i = found + std::strlen(close);
+        }
+    }
+
+    std::string word()
+    {
+        const auto start = i;
+        while (i < t.size() && std::strchr(" \t\n\v\f\r/>=<\"'", t[i]) == nullptr)
+            ++i;
+        return t.substr(start, i - start);
+    }
+
+    // From after the '<' of an element.
+    Outcome element()
+    {
+        if (!space())
+            return bad;
+        const auto name = word();
+        if (name.empty() || !validName(name))
+            return bad;
+        for (;;)
+        {
+            if (!space())
+                return end;
+            if (at("/>"))
+            {
+                i += 2;
+                return goOn;
+            }
+            if (at(">"))
+            {
+                ++i;
+                return content();
+            }
+            const auto attribute = word();
+            if (attribute.empty() || !validName(attribute))
+                return bad;
+            if (!space() || !at("="))
+                return bad;
+            ++i;
+            if (!space())
+                return end;
+            const char quote = t[i];
+            if (quote != '"' && quote != '\'')
+                return goOn;
+            const auto close = t.find(quote, i + 1);
+            if (close == std::string::npos)
+                return bad;
+            i = close + 1;
+        }
+    }
+
+    // An element's content, up to and including its closing tag.
+    Outcome content()
+    {
+        for (;;)
+        {
+            if (!space())
+                return end;
+            if (at("</"))
+            {
+                const auto close = t.find('>', i);
+                if (close == std::string::npos)
+                    return end;
+                i = close + 1;
+                return goOn;
+            }
+            if (at("<![CDATA["))
+            {
+                const auto close = t.find("]]>", i);
+                if (close == std::string::npos)
+                    return bad;
+                i = close + 3;
+                continue;
+            }
+            if (at("<"))
+            {
+                ++i;
+                const auto inner = element();
+                if (inner != goOn)
+                    return inner;
+                continue;
+            }
+            i = t.find('<', i);
+            if (i == std::string::npos)
+                return end;
+        }
+    }
+
+    std::string t;
+    size_t i = 0;
+    bool damaged = false;
+};
+
+// Every element and attribute name in the tree passes JUCE's name check.
+bool xmlNamesOnly(const juce::XmlElement& e)
+{
+    if (!juce::XmlElement::isValidXmlName(e.getTagName()))
+        return false;
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        if (!juce::XmlElement::isValidXmlName(e.getAttributeName(i)))
+            return false;
+    for (auto* child : e.getChildIterator())
+        if (!xmlNamesOnly(*child))
+            return false;
+    return true;
+}
+
 // Whether the frame holds a well-formed XML document with the right root:
-// valid UTF-8 with few elements and sound references (checked first: JUCE's
-// reader must never see anything else), parsed by JUCE's reader, without
-// duplicate attributes (which it lets through).
+// valid UTF-8 with few elements, sound references and names that XML allows
+// (checked first: JUCE's reader must never see anything else), parsed by
+// JUCE's reader, without duplicate attributes (which it lets through).
 bool wellFramedUvo(const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const juce::uint8*>(block.getData());
@@ -293,7 +477,8 @@ bool wellFramedUvo(const juce::MemoryBlock& block)
     if (length > 0)
     {
         const int n = juce::jmin(size - 8, length);
-        if (!validUtf8(bytes + 8, n) || !fewElements(bytes + 8, n) || !wellFormedReferences(bytes + 8, n))
+        if (!validUtf8(bytes + 8, n) || !fewElements(bytes + 8, n) || !wellFormedReferences(bytes + 8, n)
+            || !NameCheck(bytes + 8, n).ok())
             return false;
     }
     const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
@@ -364,6 +549,11 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
         ASSERT_LE(p.gridDivisions.load(), 32);
         for (const auto* id : ParamIds::all)
             ASSERT_TRUE(std::isfinite(p.apvts.getRawParameterValue(id)->load())) << id << " at " << iteration;
+
+        // Only names that XML allows are ever written back out.
+        const auto savedXml = juce::parseXML(xmlTextOf(after));
+        ASSERT_NE(savedXml, nullptr) << "iteration " << iteration;
+        ASSERT_TRUE(xmlNamesOnly(*savedXml)) << "iteration " << iteration << "\nblock: " << xmlTextOf(block);
 
         // What was restored is a fixed point: it saves and restores to itself.
         mirror.setStateInformation(after.getData(), (int) after.getSize());

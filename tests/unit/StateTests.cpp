@@ -259,6 +259,13 @@ TEST(SavedState, CorruptBlocksChangeNothing)
         { "lone ampersand", frameBytes(replaced("<UVO>", "<UVO a=\"fish & chips\">")) },
         { "entity of its own DOCTYPE",
           frameBytes("<!DOCTYPE UVO [<!ENTITY e \"x\">]>" + replaced("<UVO>", "<UVO a=\"&e;\">")) },
+        // Names that JUCE's reader keeps but XML does not allow; every later
+        // save would write them back out.
+        { "attribute name starting with a digit", frameBytes(replaced("<UVO>", "<UVO 9x=\"1\">")) },
+        { "attribute name starting with '-'", frameBytes(replaced("<PARAM ", "<PARAM -y=\"1\" ")) },
+        { "child name starting with a digit", frameBytes(replaced("<SHAPE", "<9A/><SHAPE")) },
+        { "child name starting with '.' inside a child",
+          frameBytes(replaced("<SHAPE points", "<OTHER><.b/></OTHER><SHAPE points")) },
     };
     ASSERT_TRUE(goodText.contains("<UVO>")) << goodText;
 
