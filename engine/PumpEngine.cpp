@@ -107,24 +107,6 @@ inline float slewGain(float gain, float target, float maxStep) noexcept
     return gain + juce::jlimit(-maxStep, maxStep, t - gain);
 }
 
-// PumpEngine::lookupDepth for a grid phase, which always lies in [0, 1): the
-// clamps of the general lookup cannot change it, only the end entry can be hit
-// (a phase just below 1 rounds to 1 as a float). Same result, less work.
-inline float lookupGridDepth(const Uvo::CurveTable& table, float phase) noexcept
-{
-    const float pos = phase * 8192.0f;
-    const int i = (int) pos;
-    if (i >= Uvo::curveTableLast)
-        return table[(size_t) Uvo::curveTableLast];
-    return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
-}
-
-inline float bend(float y, float k) noexcept
-{
-    const float den = (1.0f - y) * k + y;
-    return den > 0.0f ? y / den : 0.0f;
-}
-
 // Gain stages: from a depth to the target gain.
 struct PlainStage // no tension, amount at rest
 {
@@ -135,7 +117,7 @@ struct PlainStage // no tension, amount at rest
 struct BentStage // tension and amount at rest
 {
     float amount, k;
-    float operator()(float y) const noexcept { return 1.0f - bend(y, k) * amount; }
+    float operator()(float y) const noexcept { return 1.0f - Uvo::tensionWarpWithFactor(y, k) * amount; }
 };
 
 struct RampingStage // a ramp runs: one ramp step per sample
@@ -149,10 +131,10 @@ struct RampingStage // a ramp runs: one ramp step per sample
         if (tension.samplesLeft > 0)
         {
             tension.advance();
-            k = std::exp2(3.0f * tension.current);
+            k = Uvo::tensionFactor(tension.current);
         }
         if (tension.samplesLeft > 0 || tension.current > tensionThreshold || tension.current < -tensionThreshold)
-            y = bend(y, k);
+            y = Uvo::tensionWarpWithFactor(y, k);
         amount.advance();
         return 1.0f - y * amount.current;
     }
@@ -431,7 +413,7 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
         tensionRamp.startTowards(tension, rampLength);
 
     // 14.-15.
-    const float k = std::exp2(3.0f * tensionRamp.current);
+    const float k = Uvo::tensionFactor(tensionRamp.current);
     const float thresholdDb = params.thresholdDb;
     const float threshold = std::pow(10.0f, thresholdDb / 20.0f);
 
@@ -646,7 +628,7 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
 
         for (; x <= end; ++x)
         {
-            gainNow = slewGain(gainNow, stage(lookupGridDepth(table, phases[x])), maxStep);
+            gainNow = slewGain(gainNow, stage(Uvo::tableValueInRange(table, phases[x])), maxStep);
             gains[x] = gainNow;
         }
     }
@@ -673,7 +655,7 @@ void PumpEngine::renderFreeRun(float* gains, int numSamples, double inc, Stage& 
                 p = 0.0;
             triggerCount.fetch_add(1);
         }
-        gainNow = slewGain(gainNow, stage(PumpEngine::lookupDepth(table, p)), maxStep);
+        gainNow = slewGain(gainNow, stage(Uvo::tableValueAt(table, p)), maxStep);
         gains[x] = gainNow;
     }
 
@@ -707,7 +689,7 @@ void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const i
         float y;
         if (phase >= 0.0)
         {
-            y = PumpEngine::lookupDepth(table, phase);
+            y = Uvo::tableValueAt(table, phase);
             phase += inc;
             if (!(phase < 1.0)) // NaN ends the curve too
             {

@@ -141,33 +141,6 @@ int64_t firstDip(const std::vector<float>& gains, int64_t from = 0)
 } // namespace
 
 //==============================================================================
-TEST(PumpEngineLookup, MatchesTheSharedTableLookup)
-{
-    const auto& table = Uvo::factoryTable(3);
-    const double phases[] = { -0.3,
-                              0.0,
-                              1e-9,
-                              0.1234567,
-                              0.5,
-                              0.99999,
-                              1.0,
-                              1.7,
-                              std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity() };
-
-    for (double p : phases)
-        EXPECT_EQ(PumpEngine::lookupDepth(table, p), Uvo::tableValueAt(table, p)) << p;
-
-    for (int i = 0; i <= 100000; ++i)
-    {
-        const double p = i / 100000.0;
-        ASSERT_EQ(PumpEngine::lookupDepth(table, p), Uvo::tableValueAt(table, p)) << p;
-    }
-
-    EXPECT_EQ(PumpEngine::lookupDepth(table, std::numeric_limits<double>::quiet_NaN()), table[0]);
-}
-
 TEST(PumpEnginePrepare, RateDependentConstants)
 {
     PumpEngine e;
