@@ -1,5 +1,6 @@
 #include "BandSplitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -19,6 +20,22 @@ void BandSplitter::prepare(double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     setCutoff(cutoff);
     clearStates();
+
+    // The crossover moves once every 16 samples, by a step that makes it glide
+    // with a 30 ms time constant.
+    glideCoefficient = (float) (1.0 - std::exp(-(double) glideInterval / (sampleRate * 0.03)));
+    rampLength = std::max(1, (int) std::lround(sampleRate * 0.04));
+}
+
+void BandSplitter::settle(int band, float crossover) noexcept
+{
+    smoothedCrossover = crossover;
+    setCutoff(crossover);
+    currentBand = juce::jlimit(0, 2, band);
+    setOneHot(weights, currentBand);
+    for (auto& step : weightSteps)
+        step = 0.0f;
+    rampSamplesLeft = 0;
 }
 
 void BandSplitter::setCutoff(float frequency) noexcept
@@ -42,28 +59,28 @@ void BandSplitter::clearStates() noexcept
         stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
 }
 
-bool BandSplitter::changeBand(int band, BandMixRefs mix, int32_t rampLength) noexcept
+bool BandSplitter::changeBand(int band) noexcept
 {
     band = juce::jlimit(0, 2, band);
-    if (band == mix.currentBand)
+    if (band == currentBand)
         return false;
 
-    if (mix.weights[0] >= 1.0f && mix.rampSamplesLeft == 0)
+    if (weights[0] >= 1.0f && rampSamplesLeft == 0)
         clearStates();
 
     const float length = static_cast<float>(juce::jmax(1, rampLength));
     for (int i = 0; i < 3; ++i)
     {
         const float target = i == band ? 1.0f : 0.0f;
-        mix.weightSteps[i] = (target - mix.weights[i]) / length;
+        weightSteps[i] = (target - weights[i]) / length;
     }
-    mix.rampSamplesLeft = juce::jmax(1, rampLength);
-    mix.currentBand = band;
+    rampSamplesLeft = juce::jmax(1, rampLength);
+    currentBand = band;
     return true;
 }
 
-void BandSplitter::processBandPath(float* left, float* right, const float* gains, int numSamples, BandMixRefs mix,
-                                   float targetCrossover, float glideCoef) noexcept
+void BandSplitter::processBandPath(float* left, float* right, const float* gains, int numSamples,
+                                   float targetCrossover) noexcept
 {
     if (left == nullptr)
     {
@@ -84,34 +101,37 @@ void BandSplitter::processBandPath(float* left, float* right, const float* gains
     int len = 0;
     for (int base = 0; base < numSamples; base += len)
     {
-        float& smoothed = mix.smoothedCrossover;
-        const bool gliding = std::abs(smoothed - targetCrossover) > 0.01f;
+        const bool gliding = std::abs(smoothedCrossover - targetCrossover) > 0.01f;
         if (gliding)
         {
-            smoothed = std::exp(std::log(targetCrossover / smoothed) * glideCoef) * smoothed;
-            if (std::abs(smoothed - targetCrossover) < 0.05f || !std::isfinite(smoothed))
-                smoothed = targetCrossover;
-            setCutoff(smoothed);
+            // A fixed fraction of the remaining distance in octaves, so that
+            // the glide sounds even over the whole range.
+            smoothedCrossover =
+                std::exp(std::log(targetCrossover / smoothedCrossover) * glideCoefficient) * smoothedCrossover;
+            if (std::abs(smoothedCrossover - targetCrossover) < 0.05f || !std::isfinite(smoothedCrossover))
+                smoothedCrossover = targetCrossover;
+            setCutoff(smoothedCrossover);
         }
         len = juce::jmin(gliding ? glideInterval : stretch, numSamples - base);
 
         for (int i = 0; i < len; ++i)
         {
-            if (mix.rampSamplesLeft > 0)
+            if (rampSamplesLeft > 0)
             {
                 for (int w = 0; w < 3; ++w)
-                    mix.weights[w] += mix.weightSteps[w];
-                if (--mix.rampSamplesLeft == 0)
-                    setOneHot(mix.weights, mix.currentBand);
+                    weights[w] += weightSteps[w];
+                if (--rampSamplesLeft == 0)
+                    setOneHot(weights, currentBand); // land exactly, whatever the rounding of the steps
             }
 
-            const float G = gains[base + i];
-            const float F = mix.weights[0];
-            const float Lw = mix.weights[1];
-            const float Hw = mix.weights[2];
-            fullCoef[i] = G * F;
-            lowCoef[i] = G * Lw + Hw;
-            highCoef[i] = G * Hw + Lw;
+            // The chosen band takes the gain, the other passes untouched.
+            const float gain = gains[base + i];
+            const float fullWeight = weights[0];
+            const float lowWeight = weights[1];
+            const float highWeight = weights[2];
+            fullCoef[i] = gain * fullWeight;
+            lowCoef[i] = gain * lowWeight + highWeight;
+            highCoef[i] = gain * highWeight + lowWeight;
         }
 
         if (right != nullptr)

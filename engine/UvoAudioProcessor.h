@@ -97,14 +97,6 @@ public:
     std::atomic<bool> sidechainActive { false };
     std::atomic<double> lastHostBpm { 120.0 };
 
-    float bandWeights[3] { 1.0f, 0.0f, 0.0f };
-    float bandWeightSteps[3] { 0.0f, 0.0f, 0.0f };
-    int32_t bandRampSamplesLeft = 0;
-    int32_t bandRampLength = 1920;
-    int32_t currentBand = 0;
-    float smoothedCrossover = 150.0f;
-    float crossoverGlideCoef = 0.01f;
-
     double sampleRate = 48000.0;
 
     // Serialises every change of the custom curve (the store operations, the
@@ -148,7 +140,6 @@ private:
     int collectNoteOns(const juce::MidiBuffer& midi, int numSamples) noexcept;
     void applyPlainGains(juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
     void pushUndoEntry(const Uvo::ShapeData& shape);
-    BandMixRefs bandMix() noexcept;
     void applyBandPath(juce::AudioBuffer<float>& buffer, int start, int numSamples, float crossoverTarget) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessor)

@@ -233,7 +233,6 @@ TEST_F(ProcessorEngine, ZeroSampleBlockDoesTheBlockWorkButNoChunk)
     EXPECT_EQ(proc->lastHostBpm.load(), 140.0);
     EXPECT_EQ(proc->tableExchange.sharedIndex.load() & 4, 0); // the new table was taken
     EXPECT_EQ(proc->tableExchange.slots[(size_t) proc->tableExchange.readIndex].version, proc->shapeVersion);
-    EXPECT_EQ(proc->currentBand, 1);
 
     EXPECT_EQ(proc->engine.displayGain.load(), gainBefore);
     EXPECT_EQ(proc->engine.displayPhase.load(), phaseBefore);
