@@ -7,6 +7,7 @@
 // own arithmetic is tested on its own.
 
 #include "engine/UvoAudioProcessor.h"
+#include "tests/common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@
 
 namespace
 {
-void setRaw(UvoAudioProcessor& proc, const char* id, float value) { *proc.apvts.getRawParameterValue(id) = value; }
-
 // A splitter driven block by block as the processor drives it at gain 1: the
 // band read once per block, the crossover target held for the block, chunks of
 // at most 1024 samples, the band path only while it is needed.
@@ -55,7 +54,7 @@ protected:
         set(ParamIds::amount, 0.0f); // gain 1: only the band path shapes the output
     }
 
-    void set(const char* id, float value) { setRaw(*proc, id, value); }
+    void set(const char* id, float value) { setRawParameter(*proc, id, value); }
 
     // Main channels hold a 1 kHz sine, the side-chain channels (2 and 3) silence.
     juce::AudioBuffer<float> block(int n, float level = 0.5f)
@@ -217,9 +216,9 @@ TEST(BandProcessorPrepare, UnusableRatesRunAsFortyEightKilohertz)
     {
         UvoAudioProcessor proc;
         proc.prepareToPlay(rate, 512);
-        setRaw(proc, ParamIds::amount, 0.0f);
-        setRaw(proc, ParamIds::band, 2.0f);
-        setRaw(proc, ParamIds::crossover, 900.0f);
+        setRawParameter(proc, ParamIds::amount, 0.0f);
+        setRawParameter(proc, ParamIds::band, 2.0f);
+        setRawParameter(proc, ParamIds::crossover, 900.0f);
         juce::AudioBuffer<float> b(4, 4096);
         b.clear();
         for (int i = 0; i < 4096; ++i)
@@ -316,8 +315,8 @@ TEST(BandProcessorMono, MonoOutputFiltersItsOneChannelAndLeavesTheSidechainAlone
     layout.outputBuses.add(juce::AudioChannelSet::mono());
     ASSERT_TRUE(proc.setBusesLayout(layout));
     proc.prepareToPlay(48000.0, 512);
-    setRaw(proc, ParamIds::amount, 0.0f);
-    setRaw(proc, ParamIds::band, 2.0f);
+    setRawParameter(proc, ParamIds::amount, 0.0f);
+    setRawParameter(proc, ParamIds::band, 2.0f);
 
     juce::AudioBuffer<float> b(3, 4096);
     for (int i = 0; i < 4096; ++i)
