@@ -60,9 +60,13 @@ public:
 
     double sampleRate = 48000.0;
     float cutoff = 150.0f;
-    float g = 0.0f;
-    float h = 1.0f;
-    float k = juce::MathConstants<float>::sqrt2;
+    // The state-variable stages' coefficients: the integrators' gain
+    // tan(pi * cutoff / rate), the scale that resolves the stages' feedback,
+    // 1 / (1 + gain * (gain + damping)), and the damping of a Butterworth
+    // stage (Q = 1 / sqrt 2).
+    float integratorGain = 0.0f;
+    float resolveScale = 1.0f;
+    float damping = juce::MathConstants<float>::sqrt2;
     float stage1BandState[2] {};
     float stage1LowState[2] {};
     float stage2BandState[2] {};

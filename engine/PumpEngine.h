@@ -173,7 +173,7 @@ private:
         double rem;
         bool operator==(const GridPoint& other) const noexcept { return bar == other.bar && step == other.step; }
     };
-    double gridPosition(int x) const noexcept;
+    double gridPosition(int sample) const noexcept;
     GridPoint gridPointAt(double pos) const noexcept;
 
     // Values of the current block.
@@ -185,7 +185,7 @@ private:
 
     // Values of the current chunk (SYNC grid).
     double chunkPpq = 0.0;
-    double chunkL = 0.0;
+    double chunkQuarterNotesPerSample = 0.0;
     double chunkRate = 1.0;
     double chunkBar = 4.0;
     double chunkNudge = 0.0;

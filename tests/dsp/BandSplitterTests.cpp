@@ -55,8 +55,8 @@ TEST(BandSplitter, CoefficientsAndCutoffClamp)
 {
     auto s = preparedSplitter();
     EXPECT_FLOAT_EQ(s.cutoff, 150.0f);
-    EXPECT_NEAR(s.g, 0.0098178, 1e-7);
-    EXPECT_NEAR(s.h, 0.98621, 1e-5);
+    EXPECT_NEAR(s.integratorGain, 0.0098178, 1e-7);
+    EXPECT_NEAR(s.resolveScale, 0.98621, 1e-5);
 
     struct Case
     {
@@ -72,7 +72,7 @@ TEST(BandSplitter, CoefficientsAndCutoffClamp)
         t.prepare(c.rate);
         t.setCutoff(c.requested);
         EXPECT_FLOAT_EQ(t.cutoff, c.expected) << c.rate << " " << c.requested;
-        EXPECT_TRUE(std::isfinite(t.g) && std::isfinite(t.h));
+        EXPECT_TRUE(std::isfinite(t.integratorGain) && std::isfinite(t.resolveScale));
     }
 }
 
@@ -273,9 +273,9 @@ TEST(BandSplitter, CrossoverGlidesLogarithmicallyAndLandsExactly)
     EXPECT_EQ(s.cutoff, 2000.0f);
 
     // Once there, it stays put.
-    const float g = s.g;
+    const float gain = s.integratorGain;
     runBandPath(s, longer, none, 1.0f, 2000.0f);
-    EXPECT_EQ(s.g, g);
+    EXPECT_EQ(s.integratorGain, gain);
 }
 
 TEST(BandSplitter, TinyAndNonFiniteStatesAreClearedAfterEachChunk)
@@ -383,7 +383,7 @@ TEST(BandSplitter, CrossfadeAppliesTheGainToEveryTerm)
     {
         auto s = preparedSplitter(400.0f);
         s.settle(c.from, 400.0f); // no glide: the reference keeps one set of coefficients
-        Reference ref { s.g, s.h, s.k };
+        Reference ref { s.integratorGain, s.resolveScale, s.damping };
         ASSERT_TRUE(s.changeBand(c.to));
 
         const float G = 0.5f;
