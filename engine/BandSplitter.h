@@ -52,7 +52,6 @@ public:
     // The mix, read-only.
     int getBand() const noexcept { return currentBand; }
     float getWeight(int index) const noexcept { return weights[juce::jlimit(0, 2, index)]; }
-    float getWeightStep(int index) const noexcept { return weightSteps[juce::jlimit(0, 2, index)]; }
     int32_t getRampSamplesLeft() const noexcept { return rampSamplesLeft; }
     int32_t getRampLength() const noexcept { return rampLength; }
     float getSmoothedCrossover() const noexcept { return smoothedCrossover; }

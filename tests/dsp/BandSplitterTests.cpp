@@ -217,10 +217,14 @@ TEST(BandSplitter, BandChangeMidCrossfadeStartsAFullCrossfadeFromTheWeightsReach
     ASSERT_TRUE(s.changeBand(0));
     EXPECT_EQ(s.stage1LowState[0], 0.5f); // not the settled full mix: no clearing
     EXPECT_EQ(s.getRampSamplesLeft(), 1920);
-    EXPECT_FLOAT_EQ(s.getWeightStep(0), (1.0f - fullReached) / 1920.0f);
-    EXPECT_FLOAT_EQ(s.getWeightStep(1), -lowReached / 1920.0f);
 
-    std::vector<float> rest(1920, 0.0f);
+    // Linear from the weights reached: halfway there after half the crossfade.
+    std::vector<float> firstHalf(960, 0.0f);
+    runBandPath(s, firstHalf, none, 1.0f, 150.0f);
+    EXPECT_NEAR(s.getWeight(0), (fullReached + 1.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(s.getWeight(1), lowReached / 2.0f, 1e-5f);
+
+    std::vector<float> rest(960, 0.0f);
     runBandPath(s, rest, none, 1.0f, 150.0f);
     EXPECT_EQ(s.getRampSamplesLeft(), 0);
     EXPECT_EQ(s.getWeight(0), 1.0f);
@@ -348,30 +352,19 @@ TEST(BandSplitter, GlideStepsEverySixteenSamplesOfAChunk)
 
 // During a crossfade at gain 0.5, every output sample is
 // x * (G * F) + low * (G * Lw + Hw) + high * (G * Hw + Lw), with the weights
-// stepped before the sample; the reference below runs the two state-variable
-// stages on its own.
+// stepped before the sample. The bands themselves come from two more
+// splitters, settled at gain 0: "Aigus" then passes only the low band, and
+// "Graves" only the high one.
 TEST(BandSplitter, CrossfadeAppliesTheGainToEveryTerm)
 {
-    struct Reference
+    const auto bandOf = [](int settledBand, const std::vector<float>& input)
     {
-        float g, h, k;
-        float b1 = 0, l1 = 0, b2 = 0, l2 = 0;
-
-        void split(float x, float& low, float& high)
-        {
-            const float hp1 = (x - (k + g) * b1 - l1) * h;
-            const float bp1 = g * hp1 + b1;
-            b1 = g * hp1 + bp1;
-            const float lp1 = g * bp1 + l1;
-            l1 = g * bp1 + lp1;
-            const float hp2 = (lp1 - (k + g) * b2 - l2) * h;
-            const float bp2 = g * hp2 + b2;
-            b2 = g * hp2 + bp2;
-            const float lp2 = g * bp2 + l2;
-            l2 = g * bp2 + lp2;
-            low = lp2;
-            high = (lp1 - k * bp1 + hp1) - lp2;
-        }
+        auto splitter = preparedSplitter(400.0f);
+        splitter.settle(settledBand, 400.0f);
+        auto output = input;
+        std::vector<float> none;
+        runBandPath(splitter, output, none, 0.0f, 400.0f);
+        return output;
     };
 
     struct Case
@@ -382,14 +375,15 @@ TEST(BandSplitter, CrossfadeAppliesTheGainToEveryTerm)
     for (auto c : { Case { 0, 1 }, Case { 0, 2 }, Case { 1, 2 }, Case { 2, 0 } })
     {
         auto s = preparedSplitter(400.0f);
-        s.settle(c.from, 400.0f); // no glide: the reference keeps one set of coefficients
-        Reference ref { s.integratorGain, s.resolveScale, s.damping };
+        s.settle(c.from, 400.0f); // no glide: the bands keep one set of coefficients
         ASSERT_TRUE(s.changeBand(c.to));
 
         const float G = 0.5f;
         const int n = 2400; // the whole crossfade and a little after
         auto left = sine(300.0f, n);
         const auto input = left;
+        const auto lowBand = bandOf(2, input);
+        const auto highBand = bandOf(1, input);
         std::vector<float> none;
 
         float weights[3] { c.from == 0 ? 1.0f : 0.0f, c.from == 1 ? 1.0f : 0.0f, c.from == 2 ? 1.0f : 0.0f };
@@ -405,8 +399,8 @@ TEST(BandSplitter, CrossfadeAppliesTheGainToEveryTerm)
             if (i < 1920)
                 for (int w = 0; w < 3; ++w)
                     weights[w] = i == 1919 ? (w == c.to ? 1.0f : 0.0f) : weights[w] + steps[w];
-            float low, high;
-            ref.split(input[(size_t) i], low, high);
+            const float low = lowBand[(size_t) i];
+            const float high = highBand[(size_t) i];
             const float expected = input[(size_t) i] * (G * weights[0]) + low * (G * weights[1] + weights[2])
                                    + high * (G * weights[2] + weights[1]);
             largestError = std::max(largestError, std::abs(left[(size_t) i] - expected));

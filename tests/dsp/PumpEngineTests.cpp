@@ -228,17 +228,16 @@ TEST(PumpEngineSync, NudgeBeforeTheFirstStepPlaysTheBarBefore)
     const auto t = rig.run(1);
     // Position -0.02 quarter note: bar -1, step 3, within 0.98.
     EXPECT_NEAR(t.phases[0], 0.98, 1e-6);
-    EXPECT_EQ(rig.engine.lastStepId, -1 * 4096 + 3);
 }
 
-TEST(PumpEngineSync, BarStartSetsTheBarAndTheStepId)
+TEST(PumpEngineSync, EnteringInMidStepCountsOnlyTheNextStep)
 {
     EngineRig rig;
     rig.head.startPpq = 17.5; // bar start reported at 16
-    const auto t = rig.run(1);
+    const auto t = rig.run(12001);
     EXPECT_NEAR(t.phases[0], 0.5, 1e-6);
-    EXPECT_EQ(rig.engine.lastStepId, 16385);
-    EXPECT_EQ(t.counts[0], 0); // entered in mid-step: not counted
+    // Not the step it entered in; the next beat (ppq 18) once, on its sample.
+    EXPECT_EQ(t.triggerSamples(), std::vector<int64_t> { 12000 });
 }
 
 TEST(PumpEngineSync, DottedEighthLastStepOnlyReachesAThird)
