@@ -6,7 +6,18 @@
 
 #include <atomic>
 
-#if defined(__linux__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UVO_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UVO_SANITIZED_BUILD 1
+#endif
+
+// Sanitizers put their own pthread_mutex_lock in front of the C library's:
+// there the counter stays out of their way.
+#if defined(__linux__) && !defined(UVO_SANITIZED_BUILD)
 #include <dlfcn.h>
 #include <pthread.h>
 

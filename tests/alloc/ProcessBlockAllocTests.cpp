@@ -1,6 +1,7 @@
-// The audio thread never allocates: processBlock and processBlockBypassed are
-// run for many blocks in every mode, with parameter changes, new custom tables,
-// MIDI and a side-chain, while every heap allocation is counted.
+// The audio thread never allocates and never takes a lock: processBlock and
+// processBlockBypassed are run for many blocks in every mode, with parameter
+// changes, new custom tables, MIDI and a side-chain, while every heap
+// allocation (and, in the last test, every mutex lock) is counted.
 
 #include "alloc/CountingAllocator.h"
 #include "alloc/LockCounter.h"
@@ -10,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -180,7 +178,7 @@ TEST(ProcessBlockAllocations, TheCounterSeesJuceContainersAllocate)
 TEST(ProcessBlockLocks, ProcessBlockTakesNoLock)
 {
     if (!LockCounter::isAvailable())
-        GTEST_SKIP() << "locks can be counted on Linux only";
+        GTEST_SKIP() << "locks are counted on Linux only, outside sanitizer builds";
 
     UvoAudioProcessor proc;
     MovingPlayHead head;
