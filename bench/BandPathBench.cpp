@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <vector>
 
 namespace
@@ -36,18 +35,6 @@ struct Block
         for (int ch = 0; ch < 2; ++ch)
             work.copyFrom(ch, 0, source, ch, 0, chunk);
     }
-};
-
-struct Mix
-{
-    float weights[3] { 0.0f, 1.0f, 0.0f };
-    float weightSteps[3] {};
-    int32_t rampSamplesLeft = 0;
-    int32_t currentBand = 1;
-    float smoothedCrossover = 150.0f;
-    float glideCoef = (float) (1.0 - std::exp(-16.0 / (rate * 0.03)));
-
-    BandMixRefs refs() { return { weights, weightSteps, rampSamplesLeft, currentBand, smoothedCrossover }; }
 };
 
 void BM_BandPath_Baseline(benchmark::State& state)
@@ -83,13 +70,13 @@ void BM_BandPath_Settled(benchmark::State& state)
     Block block;
     BandSplitter splitter;
     splitter.prepare(rate);
-    Mix mix;
+    splitter.settle(1, 150.0f);
 
     for (auto _ : state)
     {
         block.refill();
         splitter.processBandPath(block.work.getWritePointer(0), block.work.getWritePointer(1), block.gains.data(),
-                                 chunk, mix.refs(), 150.0f, mix.glideCoef);
+                                 chunk, 150.0f);
         benchmark::DoNotOptimize(block.work.getReadPointer(0));
         benchmark::ClobberMemory();
     }
@@ -102,17 +89,18 @@ void BM_BandPath_CrossfadeAndGlide(benchmark::State& state)
     Block block;
     BandSplitter splitter;
     splitter.prepare(rate);
-    Mix mix;
     bool up = true;
 
     for (auto _ : state)
     {
         block.refill();
-        splitter.changeBand(up ? 2 : 1, mix.refs(), 1920);
-        mix.smoothedCrossover = up ? 150.0f : 2000.0f;
+        // From one settled band and crossover end to the other: a crossfade
+        // and a glide over the whole range.
+        splitter.settle(up ? 1 : 2, up ? 150.0f : 2000.0f);
+        splitter.changeBand(up ? 2 : 1);
         up = !up;
         splitter.processBandPath(block.work.getWritePointer(0), block.work.getWritePointer(1), block.gains.data(),
-                                 chunk, mix.refs(), up ? 150.0f : 2000.0f, mix.glideCoef);
+                                 chunk, up ? 150.0f : 2000.0f);
         benchmark::DoNotOptimize(block.work.getReadPointer(0));
         benchmark::ClobberMemory();
     }

@@ -10,9 +10,11 @@
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/ShapeData.h"
+#include "tests/common/ProcessorTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 
 namespace
@@ -106,7 +108,7 @@ void runProcessor(benchmark::State& state, int trigger, Sidechain sidechainInput
         processor->setBusesLayout(layout);
     }
     processor->prepareToPlay(sampleRate, blockSize);
-    *processor->triggerParam = (float) trigger;
+    setRawParameter(*processor, ParamIds::trigger, (float) trigger);
 
     const int channels = sidechain ? 4 : 2;
     juce::AudioBuffer<float> source(channels, blockSize), buffer(channels, blockSize);
@@ -221,16 +223,25 @@ void BM_Baseline_CopyTable(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline_CopyTable)->Name("Curve/baseline_copy_table");
 
+// One step of a curve drag: the store takes the curve and renders it into a
+// new table. The default curve is bent: a power of two per entry on its first
+// segment.
 void BM_RenderCustomTable(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     auto processor = std::make_unique<UvoAudioProcessor>();
-    // A bent default curve: a power of two per entry on its first segment.
+    auto shapes = std::make_unique<std::array<Uvo::ShapeData, 2>>();
+    (*shapes)[0] = Uvo::defaultShape();
+    (*shapes)[1] = Uvo::defaultShape();
+    (*shapes)[1].points[1].x += 0.01f;
+    processor->beginShapeEdit(); // one undo entry for the whole run
+    size_t next = 0;
     for (auto _ : state)
     {
-        processor->renderCustomTable();
-        benchmark::DoNotOptimize(processor->customTable.table.data());
+        processor->setCustomShape((*shapes)[next]);
+        next ^= 1;
     }
+    processor->endShapeEdit();
 }
 BENCHMARK(BM_RenderCustomTable)->Name("Curve/renderCustomTable");
 

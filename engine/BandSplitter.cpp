@@ -1,5 +1,6 @@
 #include "BandSplitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -19,6 +20,22 @@ void BandSplitter::prepare(double newSampleRate)
     sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
     setCutoff(cutoff);
     clearStates();
+
+    // The crossover moves once every 16 samples, by a step that makes it glide
+    // with a 30 ms time constant.
+    glideCoefficient = (float) (1.0 - std::exp(-(double) glideInterval / (sampleRate * 0.03)));
+    rampLength = std::max(1, (int) std::lround(sampleRate * 0.04));
+}
+
+void BandSplitter::settle(int band, float crossover) noexcept
+{
+    smoothedCrossover = crossover;
+    setCutoff(crossover);
+    currentBand = juce::jlimit(0, 2, band);
+    setOneHot(weights, currentBand);
+    for (auto& step : weightSteps)
+        step = 0.0f;
+    rampSamplesLeft = 0;
 }
 
 void BandSplitter::setCutoff(float frequency) noexcept
@@ -32,8 +49,9 @@ void BandSplitter::setCutoff(float frequency) noexcept
         fc = cutoff;
 
     cutoff = fc;
-    g = static_cast<float>(std::tan(static_cast<double>(fc) * juce::MathConstants<double>::pi / sampleRate));
-    h = 1.0f / (g * k + 1.0f + g * g);
+    integratorGain =
+        static_cast<float>(std::tan(static_cast<double>(fc) * juce::MathConstants<double>::pi / sampleRate));
+    resolveScale = 1.0f / (integratorGain * damping + 1.0f + integratorGain * integratorGain);
 }
 
 void BandSplitter::clearStates() noexcept
@@ -42,28 +60,28 @@ void BandSplitter::clearStates() noexcept
         stage1BandState[ch] = stage1LowState[ch] = stage2BandState[ch] = stage2LowState[ch] = 0.0f;
 }
 
-bool BandSplitter::changeBand(int band, BandMixRefs mix, int32_t rampLength) noexcept
+bool BandSplitter::changeBand(int band) noexcept
 {
     band = juce::jlimit(0, 2, band);
-    if (band == mix.currentBand)
+    if (band == currentBand)
         return false;
 
-    if (mix.weights[0] >= 1.0f && mix.rampSamplesLeft == 0)
+    if (weights[0] >= 1.0f && rampSamplesLeft == 0)
         clearStates();
 
     const float length = static_cast<float>(juce::jmax(1, rampLength));
     for (int i = 0; i < 3; ++i)
     {
         const float target = i == band ? 1.0f : 0.0f;
-        mix.weightSteps[i] = (target - mix.weights[i]) / length;
+        weightSteps[i] = (target - weights[i]) / length;
     }
-    mix.rampSamplesLeft = juce::jmax(1, rampLength);
-    mix.currentBand = band;
+    rampSamplesLeft = juce::jmax(1, rampLength);
+    currentBand = band;
     return true;
 }
 
-void BandSplitter::processBandPath(float* left, float* right, const float* gains, int numSamples, BandMixRefs mix,
-                                   float targetCrossover, float glideCoef) noexcept
+void BandSplitter::processBandPath(float* left, float* right, const float* gains, int numSamples,
+                                   float targetCrossover) noexcept
 {
     if (left == nullptr)
     {
@@ -81,43 +99,46 @@ void BandSplitter::processBandPath(float* left, float* right, const float* gains
     // the crossover glides they last 16 samples, one glide step each; once it
     // has landed it cannot move again within the chunk (the target is fixed for
     // the block), so the rest goes in longer stretches.
-    int len = 0;
-    for (int base = 0; base < numSamples; base += len)
+    int stretchLength = 0;
+    for (int base = 0; base < numSamples; base += stretchLength)
     {
-        float& smoothed = mix.smoothedCrossover;
-        const bool gliding = std::abs(smoothed - targetCrossover) > 0.01f;
+        const bool gliding = std::abs(smoothedCrossover - targetCrossover) > 0.01f;
         if (gliding)
         {
-            smoothed = std::exp(std::log(targetCrossover / smoothed) * glideCoef) * smoothed;
-            if (std::abs(smoothed - targetCrossover) < 0.05f || !std::isfinite(smoothed))
-                smoothed = targetCrossover;
-            setCutoff(smoothed);
+            // A fixed fraction of the remaining distance in octaves, so that
+            // the glide sounds even over the whole range.
+            smoothedCrossover =
+                std::exp(std::log(targetCrossover / smoothedCrossover) * glideCoefficient) * smoothedCrossover;
+            if (std::abs(smoothedCrossover - targetCrossover) < 0.05f || !std::isfinite(smoothedCrossover))
+                smoothedCrossover = targetCrossover;
+            setCutoff(smoothedCrossover);
         }
-        len = juce::jmin(gliding ? glideInterval : stretch, numSamples - base);
+        stretchLength = juce::jmin(gliding ? glideInterval : stretch, numSamples - base);
 
-        for (int i = 0; i < len; ++i)
+        for (int i = 0; i < stretchLength; ++i)
         {
-            if (mix.rampSamplesLeft > 0)
+            if (rampSamplesLeft > 0)
             {
                 for (int w = 0; w < 3; ++w)
-                    mix.weights[w] += mix.weightSteps[w];
-                if (--mix.rampSamplesLeft == 0)
-                    setOneHot(mix.weights, mix.currentBand);
+                    weights[w] += weightSteps[w];
+                if (--rampSamplesLeft == 0)
+                    setOneHot(weights, currentBand); // land exactly, whatever the rounding of the steps
             }
 
-            const float G = gains[base + i];
-            const float F = mix.weights[0];
-            const float Lw = mix.weights[1];
-            const float Hw = mix.weights[2];
-            fullCoef[i] = G * F;
-            lowCoef[i] = G * Lw + Hw;
-            highCoef[i] = G * Hw + Lw;
+            // The chosen band takes the gain, the other passes untouched.
+            const float gain = gains[base + i];
+            const float fullWeight = weights[0];
+            const float lowWeight = weights[1];
+            const float highWeight = weights[2];
+            fullCoef[i] = gain * fullWeight;
+            lowCoef[i] = gain * lowWeight + highWeight;
+            highCoef[i] = gain * highWeight + lowWeight;
         }
 
         if (right != nullptr)
-            processStretch<true>(left + base, right + base, len, fullCoef, lowCoef, highCoef);
+            processStretch<true>(left + base, right + base, stretchLength, fullCoef, lowCoef, highCoef);
         else if (left != nullptr)
-            processStretch<false>(left + base, nullptr, len, fullCoef, lowCoef, highCoef);
+            processStretch<false>(left + base, nullptr, stretchLength, fullCoef, lowCoef, highCoef);
     }
 
     flushStates();
@@ -127,57 +148,62 @@ template <bool stereo>
 void BandSplitter::processStretch(float* left, float* right, int numSamples, const float* fullCoef,
                                   const float* lowCoef, const float* highCoef) noexcept
 {
-    const float gg = g;
-    const float hh = h;
-    const float kk = k;
-    const float kg = kk + gg;
+    struct Coefficients
+    {
+        float integratorGain, resolveScale, damping, dampingPlusGain;
+    };
+    const Coefficients coefficients { integratorGain, resolveScale, damping, damping + integratorGain };
 
-    // One channel's two state-variable stages; both channels run in the same
-    // loop so that their independent recurrences overlap.
+    // One channel's two state-variable stages (trapezoidal integrators: each
+    // output takes half a step from its state, the state a whole one). Both
+    // channels run in the same loop so that their independent recurrences
+    // overlap.
     struct Channel
     {
-        float b1, l1, b2, l2;
+        float band1State, low1State, band2State, low2State;
 
-        float step(float x, float fullC, float lowC, float highC, float gg, float hh, float kk, float kg) noexcept
+        float step(float input, float fullC, float lowC, float highC, const Coefficients& c) noexcept
         {
-            const float hp1 = (x - kg * b1 - l1) * hh;
-            const float bp1 = gg * hp1 + b1;
-            b1 = gg * hp1 + bp1;
-            const float lp1 = gg * bp1 + l1;
-            l1 = gg * bp1 + lp1;
+            const float high1 = (input - c.dampingPlusGain * band1State - low1State) * c.resolveScale;
+            const float band1 = c.integratorGain * high1 + band1State;
+            band1State = c.integratorGain * high1 + band1;
+            const float low1 = c.integratorGain * band1 + low1State;
+            low1State = c.integratorGain * band1 + low1;
 
-            const float hp2 = (lp1 - kg * b2 - l2) * hh;
-            const float bp2 = gg * hp2 + b2;
-            b2 = gg * hp2 + bp2;
-            const float lp2 = gg * bp2 + l2;
-            l2 = gg * bp2 + lp2;
+            const float high2 = (low1 - c.dampingPlusGain * band2State - low2State) * c.resolveScale;
+            const float band2 = c.integratorGain * high2 + band2State;
+            band2State = c.integratorGain * high2 + band2;
+            const float low2 = c.integratorGain * band2 + low2State;
+            low2State = c.integratorGain * band2 + low2;
 
-            const float low = lp2;
-            const float high = (lp1 - kk * bp1 + hp1) - lp2;
-            return x * fullC + low * lowC + high * highC;
+            // The first stage's all-pass (low - damping * band + high) minus
+            // the low band: the two bands always sum to that all-pass.
+            const float low = low2;
+            const float high = (low1 - c.damping * band1 + high1) - low2;
+            return input * fullC + low * lowC + high * highC;
         }
     };
 
-    Channel c0 { stage1BandState[0], stage1LowState[0], stage2BandState[0], stage2LowState[0] };
-    Channel c1 { stage1BandState[1], stage1LowState[1], stage2BandState[1], stage2LowState[1] };
+    Channel leftChannel { stage1BandState[0], stage1LowState[0], stage2BandState[0], stage2LowState[0] };
+    Channel rightChannel { stage1BandState[1], stage1LowState[1], stage2BandState[1], stage2LowState[1] };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = c0.step(left[i], fullCoef[i], lowCoef[i], highCoef[i], gg, hh, kk, kg);
+        left[i] = leftChannel.step(left[i], fullCoef[i], lowCoef[i], highCoef[i], coefficients);
         if constexpr (stereo)
-            right[i] = c1.step(right[i], fullCoef[i], lowCoef[i], highCoef[i], gg, hh, kk, kg);
+            right[i] = rightChannel.step(right[i], fullCoef[i], lowCoef[i], highCoef[i], coefficients);
     }
 
-    stage1BandState[0] = c0.b1;
-    stage1LowState[0] = c0.l1;
-    stage2BandState[0] = c0.b2;
-    stage2LowState[0] = c0.l2;
+    stage1BandState[0] = leftChannel.band1State;
+    stage1LowState[0] = leftChannel.low1State;
+    stage2BandState[0] = leftChannel.band2State;
+    stage2LowState[0] = leftChannel.low2State;
     if constexpr (stereo)
     {
-        stage1BandState[1] = c1.b1;
-        stage1LowState[1] = c1.l1;
-        stage2BandState[1] = c1.b2;
-        stage2LowState[1] = c1.l2;
+        stage1BandState[1] = rightChannel.band1State;
+        stage1LowState[1] = rightChannel.low1State;
+        stage2BandState[1] = rightChannel.band2State;
+        stage2LowState[1] = rightChannel.low2State;
     }
 }
 

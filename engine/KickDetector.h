@@ -29,17 +29,17 @@ public:
     bool processSample(float input, float threshold) noexcept
     {
         // Low-pass, transposed direct form II.
-        const float y = b0 * input + s1;
-        s1 = b1 * input - a1 * y + s2;
-        s2 = b2 * input - a2 * y;
+        const float filtered = b0 * input + s1;
+        s1 = b1 * input - a1 * filtered + s2;
+        s2 = b2 * input - a2 * filtered;
         if (std::abs(s1) < 1e-15f)
             s1 = 0.0f;
         if (std::abs(s2) < 1e-15f)
             s2 = 0.0f;
 
-        const float a = std::abs(y);
-        const float coef = a > env ? attackCoef : releaseCoef;
-        env = env + (a - env) * coef;
+        const float level = std::abs(filtered);
+        const float coef = level > env ? attackCoef : releaseCoef;
+        env = env + (level - env) * coef;
         if (env < 1e-9f)
             env = 0.0f;
 

@@ -2,30 +2,12 @@
 
 #include <cstdint>
 
-// Choice indices of the "trigger", "rate" and "band" parameters.
+// Choice indices of the "trigger" parameter.
 enum class TriggerMode : int32_t
 {
     sync = 0,
     midi = 1,
     audio = 2,
-};
-
-enum class NoteRate : int32_t
-{
-    sixteenth = 0,
-    eighth = 1,
-    quarterTriplet = 2,
-    dottedEighth = 3,
-    quarter = 4,
-    half = 5,
-    bar = 6,
-};
-
-enum class BandMode : int32_t
-{
-    full = 0,
-    low = 1,
-    high = 2,
 };
 
 // One reading of the parameters, in the engine's units. The defaults are the
@@ -34,7 +16,7 @@ struct ParamSnapshot
 {
     float amount = 0.8f;        // 0..1
     int32_t curve = 2;          // factory curve index
-    int32_t rate = 4;           // NoteRate
+    int32_t rate = 4;           // index of the "rate" choices, 1/16 to one bar
     int32_t trigger = 0;        // TriggerMode
     float nudgeMs = 0.0f;       // -20..20
     float thresholdDb = -20.0f; // -60..0

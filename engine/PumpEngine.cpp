@@ -107,54 +107,39 @@ inline float slewGain(float gain, float target, float maxStep) noexcept
     return gain + juce::jlimit(-maxStep, maxStep, t - gain);
 }
 
-// PumpEngine::lookupDepth for a grid phase, which always lies in [0, 1): the
-// clamps of the general lookup cannot change it, only the end entry can be hit
-// (a phase just below 1 rounds to 1 as a float). Same result, less work.
-inline float lookupGridDepth(const Uvo::CurveTable& table, float phase) noexcept
-{
-    const float pos = phase * 8192.0f;
-    const int i = (int) pos;
-    if (i >= Uvo::curveTableLast)
-        return table[(size_t) Uvo::curveTableLast];
-    return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
-}
-
-inline float bend(float y, float k) noexcept
-{
-    const float den = (1.0f - y) * k + y;
-    return den > 0.0f ? y / den : 0.0f;
-}
-
 // Gain stages: from a depth to the target gain.
 struct PlainStage // no tension, amount at rest
 {
     float amount;
-    float operator()(float y) const noexcept { return 1.0f - y * amount; }
+    float operator()(float depth) const noexcept { return 1.0f - depth * amount; }
 };
 
 struct BentStage // tension and amount at rest
 {
-    float amount, k;
-    float operator()(float y) const noexcept { return 1.0f - bend(y, k) * amount; }
+    float amount, bendFactor;
+    float operator()(float depth) const noexcept
+    {
+        return 1.0f - Uvo::tensionWarpWithFactor(depth, bendFactor) * amount;
+    }
 };
 
 struct RampingStage // a ramp runs: one ramp step per sample
 {
     LinearRamp& tension;
     LinearRamp& amount;
-    float k;
+    float bendFactor;
 
-    float operator()(float y) noexcept
+    float operator()(float depth) noexcept
     {
         if (tension.samplesLeft > 0)
         {
             tension.advance();
-            k = std::exp2(3.0f * tension.current);
+            bendFactor = Uvo::tensionFactor(tension.current);
         }
         if (tension.samplesLeft > 0 || tension.current > tensionThreshold || tension.current < -tensionThreshold)
-            y = bend(y, k);
+            depth = Uvo::tensionWarpWithFactor(depth, bendFactor);
         amount.advance();
-        return 1.0f - y * amount.current;
+        return 1.0f - depth * amount.current;
     }
 };
 } // namespace
@@ -363,50 +348,53 @@ void PumpEngine::updateSourceTable(int curveIndex) noexcept
 
 void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 {
-    const int c = std::min(numSamples, maxChunkSize);
-    if (c <= 0)
+    const int length = std::min(numSamples, maxChunkSize);
+    if (length <= 0)
         return;
 
     const auto& params = block.params;
-    const auto& t = block.transport;
-    const bool hasPosition = t.hasPpq;
+    const auto& transport = block.transport;
+    const bool hasPosition = transport.hasPpq;
 
-    // 1. Position of the chunk's first sample.
-    chunkPpq = (t.isPlaying && hasPosition) ? t.ppq + (double) start * beatsPerSample : t.ppq;
+    // The host position of the chunk's first sample: the block's, moved on at
+    // the block's tempo while the transport plays.
+    chunkPpq = (transport.isPlaying && hasPosition) ? transport.ppq + (double) start * beatsPerSample : transport.ppq;
 
-    // 2. The chunk's note-ons, relative to its start.
+    // The block's note-ons that fall in this chunk, relative to its start.
     int numChunkNotes = 0;
-    while (nextNoteOn < block.numNoteOns && block.noteOnOffsets[nextNoteOn] < start + c)
+    while (nextNoteOn < block.numNoteOns && block.noteOnOffsets[nextNoteOn] < start + length)
         chunkTriggers[numChunkNotes++] = std::max(0, block.noteOnOffsets[nextNoteOn++] - start);
 
-    // 4. Curve and trigger mode.
+    // Out-of-range choices (a damaged state) play the defaults.
     const int curveIndex =
         (params.curve >= 0 && params.curve < Uvo::numFactoryCurves) ? params.curve : Uvo::defaultFactoryCurve;
     const int mode = (params.trigger >= 0 && params.trigger <= 2) ? params.trigger : 0;
 
-    // 5.-7. Source table and its smoothed copy.
     updateSourceTable(curveIndex);
 
-    // 8.-10. Tempo, cycle length, increments. A tempo so large that the
-    // quarter notes per sample or the cycle's increment overflow counts as
-    // absent: the phase must stay a number.
+    // Tempo, cycle length and the phase increment per sample. A tempo so large
+    // that the quarter notes per sample or the cycle's increment overflow
+    // counts as absent: the phase must stay a number.
     const double barLength = quarterNotesPerBar > 0.0 ? quarterNotesPerBar : 4.0;
     const double rate = rateInQuarterNotes(params.rate, barLength);
     const auto usableIncrements = [&](double bpm) noexcept
     {
-        const double l = bpm / (sampleRate * 60.0);
-        return isFinite(l) && isFinite(l / rate);
+        const double perSample = bpm / (sampleRate * 60.0);
+        return isFinite(perSample) && isFinite(perSample / rate);
     };
-    if (t.hasUsableTempo() && usableIncrements(t.bpm))
-        tempoBpm = t.bpm;
+    if (transport.hasUsableTempo() && usableIncrements(transport.bpm))
+        tempoBpm = transport.bpm;
     if (!usableIncrements(tempoBpm)) // a tempo taken earlier, with a longer cycle
         tempoBpm = 120.0;
 
-    const double L = tempoBpm / (sampleRate * 60.0);
-    const double inc = L / rate;
+    const double quarterNotesPerSample = tempoBpm / (sampleRate * 60.0);
+    const double inc = quarterNotesPerSample / rate;
+    // The last step of a bar; a bar that is not a whole number of steps ends
+    // on a shorter one.
     const double maxStep = std::max(0.0, std::ceil(barLength / rate - stepCountMargin) - 1.0);
 
-    // 11. Mode change.
+    // A change of trigger mode ends the curve that plays, and the next grid
+    // step counts as new.
     if (mode != lastTriggerMode)
     {
         if (mode != (int) TriggerMode::sync)
@@ -418,52 +406,54 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
         lastTriggerMode = mode;
     }
 
-    // 12. Amount ramp.
-    const float a = clampAmount(params.amount);
+    // Amount and tension move to new values over 30 ms; the very first block
+    // takes the amount at once.
+    const float amount = clampAmount(params.amount);
     if (amountRamp.current < 0.0f)
-        amountRamp = { a, a, 0.0f, 0 };
-    else if (std::abs(a - amountRamp.target) > rampRestartThreshold)
-        amountRamp.startTowards(a, rampLength);
+        amountRamp = { amount, amount, 0.0f, 0 };
+    else if (std::abs(amount - amountRamp.target) > rampRestartThreshold)
+        amountRamp.startTowards(amount, rampLength);
 
-    // 13. Tension ramp.
     const float tension = clampTension(params.tension);
     if (std::abs(tension - tensionRamp.target) > rampRestartThreshold)
         tensionRamp.startTowards(tension, rampLength);
 
-    // 14.-15.
-    const float k = std::exp2(3.0f * tensionRamp.current);
+    const float bendFactor = Uvo::tensionFactor(tensionRamp.current);
     const float thresholdDb = params.thresholdDb;
     const float threshold = std::pow(10.0f, thresholdDb / 20.0f);
 
-    // 16. Grid values.
+    // The grid: the nudge in quarter notes, and whether the host position can
+    // place this chunk on it.
     const float nudgeMs = std::isfinite(params.nudgeMs) ? params.nudgeMs : 0.0f;
     const double nudgeQ = (double) nudgeMs * 0.001 * tempoBpm / 60.0;
-    const double barStart = t.barStart;
-    bool syncPlaying = mode == (int) TriggerMode::sync && t.isPlaying && hasPosition;
+    const double barStart = transport.barStart;
+    bool syncPlaying = mode == (int) TriggerMode::sync && transport.isPlaying && hasPosition;
 
     if (syncPlaying)
     {
         // A position too far out for the step id counts as absent.
-        const double reach = std::abs(chunkPpq) + std::abs(nudgeQ) + std::abs(barStart) + (double) c * L + 1.0;
+        const double reach =
+            std::abs(chunkPpq) + std::abs(nudgeQ) + std::abs(barStart) + (double) length * quarterNotesPerSample + 1.0;
         if (!(reach / barLength < largestBarNumber && std::abs(barStart) / barLength < largestBarNumber))
             syncPlaying = false;
     }
 
-    // 17. Leaving the grid: the free-running cycle continues from the phase reached.
+    // Leaving the grid: the free-running cycle continues from the phase reached.
     if (mode == (int) TriggerMode::sync && !syncPlaying && wasSyncPlaying)
         freeRunPhase = phase > 0.0 && phase < 1.0 ? phase : 0.0;
     wasSyncPlaying = syncPlaying;
 
-    // 18. Per sample: detector, then depth, then tension, amount and gain.
+    // The detector runs in every mode, so that its envelope is settled when
+    // AUDIO is chosen; only AUDIO plays its onsets.
     const float* sidechain[2] = { nullptr, nullptr };
     for (int ch = 0; ch < block.numSidechainChannels; ++ch)
         sidechain[ch] = block.sidechain[ch] + start;
 
-    const int numOnsets = runDetector(sidechain, block.numSidechainChannels, c, threshold, detectorOnsets);
+    const int numOnsets = runDetector(sidechain, block.numSidechainChannels, length, threshold, detectorOnsets);
 
     if (mode == (int) TriggerMode::sync && syncPlaying)
     {
-        chunkL = L;
+        chunkQuarterNotesPerSample = quarterNotesPerSample;
         chunkRate = rate;
         chunkBar = barLength;
         chunkNudge = nudgeQ;
@@ -477,26 +467,28 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
         if (mode == (int) TriggerMode::sync)
         {
             if (syncPlaying)
-                renderSyncGrid(gains, c, stage);
+                renderSyncGrid(gains, length, stage);
             else
-                renderFreeRun(gains, c, inc, stage);
+                renderFreeRun(gains, length, inc, stage);
         }
         else if (mode == (int) TriggerMode::midi)
         {
-            renderOneShot(gains, c, inc, chunkTriggers, numChunkNotes, stage);
+            renderOneShot(gains, length, inc, chunkTriggers, numChunkNotes, stage);
         }
         else
         {
-            renderOneShot(gains, c, inc, detectorOnsets, numOnsets, stage);
+            renderOneShot(gains, length, inc, detectorOnsets, numOnsets, stage);
         }
     };
 
+    // The per-sample gain stage, chosen once per chunk: the common case of
+    // amount and tension at rest, without a bend, costs a multiply.
     if (tensionRamp.samplesLeft == 0 && amountRamp.samplesLeft == 0)
     {
         const bool bends = tensionRamp.current > tensionThreshold || tensionRamp.current < -tensionThreshold;
         if (bends)
         {
-            BentStage stage { amountRamp.current, k };
+            BentStage stage { amountRamp.current, bendFactor };
             render(stage);
         }
         else
@@ -507,20 +499,20 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     }
     else
     {
-        RampingStage stage { tensionRamp, amountRamp, k };
+        RampingStage stage { tensionRamp, amountRamp, bendFactor };
         render(stage);
     }
 
-    // 19. Display values.
+    // What the editor shows: the gain and phase at the end of the chunk.
     displayGain.store(gain, std::memory_order_relaxed);
     displayPhase.store((float) phase, std::memory_order_relaxed);
 }
 
 //==============================================================================
-double PumpEngine::gridPosition(int x) const noexcept
+double PumpEngine::gridPosition(int sample) const noexcept
 {
     // In this order: the position since the last bar start, shifted later by the nudge.
-    double pos = (double) x * chunkL + chunkPpq;
+    double pos = (double) sample * chunkQuarterNotesPerSample + chunkPpq;
     pos -= chunkNudge;
     pos += syncPositionOffset;
     pos -= chunkBarStart;
@@ -538,7 +530,7 @@ PumpEngine::GridPoint PumpEngine::gridPointAt(double pos) const noexcept
 template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numSamples, Stage& stage) noexcept
 {
     const auto& table = *activeTable;
-    const double L = chunkL, o = chunkRate, g = chunkBar;
+    const double perSample = chunkQuarterNotesPerSample, stepLength = chunkRate, barLength = chunkBar;
     float gainNow = gain;
     const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
     double ph = phase;
@@ -551,8 +543,8 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
     {
         const double pos0 = gridPosition(x);
         const auto point = gridPointAt(pos0);
-        const double barStartPos = (double) point.bar * g;
-        const double stepStartPos = (double) point.step * o;
+        const double barStartPos = (double) point.bar * barLength;
+        const double stepStartPos = (double) point.step * stepLength;
 
         // Last sample of the run: estimated from the next boundary, then settled
         // by the exact formula. Usually two evaluations; a bad estimate (positions
@@ -560,8 +552,8 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         // never a walk over the chunk.
         const auto sameStep = [&](int i) { return gridPointAt(gridPosition(i)) == point; };
         const double boundary =
-            point.step < chunkMaxStep ? barStartPos + (double) (point.step + 1) * o : barStartPos + g;
-        const double samplesLeft = (boundary - pos0) / L;
+            point.step < chunkMaxStep ? barStartPos + (double) (point.step + 1) * stepLength : barStartPos + barLength;
+        const double samplesLeft = (boundary - pos0) / perSample;
         // Only a positive estimate inside the chunk is converted to an int;
         // anything else (not a number, or not ahead) searches from the run's start.
         int guess = x;
@@ -603,7 +595,7 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         const int64_t stepId = (chunkBarBase + point.bar) * stepIdFactor + point.step;
         if (stepId != lastStepId)
         {
-            if (std::max(0.0, point.rem - stepStartPos) < L)
+            if (std::max(0.0, point.rem - stepStartPos) < perSample)
                 triggerCount.fetch_add(1);
             lastStepId = stepId;
         }
@@ -613,22 +605,22 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
         // Dividing by a power of two is multiplying by its exact reciprocal: the
         // usual rates (1/16 to 1/2, and 4/4 bars) need no division at all.
         int exponent = 0;
-        const bool powerOfTwo = std::frexp(o, &exponent) == 0.5;
-        const double reciprocal = 1.0 / o;
+        const bool powerOfTwo = std::frexp(stepLength, &exponent) == 0.5;
+        const double reciprocal = 1.0 / stepLength;
         const double ppq = chunkPpq, nudge = chunkNudge, barStart = chunkBarStart;
 
         const auto phaseAt = [=](int i, auto toPhase) noexcept
         {
-            double pos = (double) i * L + ppq;
+            double pos = (double) i * perSample + ppq;
             pos -= nudge;
             pos += syncPositionOffset;
             pos -= barStart;
             const double within = std::max(0.0, (pos - barStartPos) - stepStartPos);
-            const double p = toPhase(within);
-            return p >= 1.0 ? phaseCeiling : p;
+            const double stepPhase = toPhase(within);
+            return stepPhase >= 1.0 ? phaseCeiling : stepPhase;
         };
         const auto byReciprocal = [reciprocal](double within) noexcept { return within * reciprocal; };
-        const auto byDivision = [o](double within) noexcept { return within / o; };
+        const auto byDivision = [stepLength](double within) noexcept { return within / stepLength; };
 
         float* phases = gridPhases;
         if (powerOfTwo)
@@ -646,7 +638,7 @@ template <typename Stage> void PumpEngine::renderSyncGrid(float* gains, int numS
 
         for (; x <= end; ++x)
         {
-            gainNow = slewGain(gainNow, stage(lookupGridDepth(table, phases[x])), maxStep);
+            gainNow = slewGain(gainNow, stage(Uvo::tableValueInRange(table, phases[x])), maxStep);
             gains[x] = gainNow;
         }
     }
@@ -659,26 +651,26 @@ template <typename Stage>
 void PumpEngine::renderFreeRun(float* gains, int numSamples, double inc, Stage& stage) noexcept
 {
     const auto& table = *activeTable;
-    double p = freeRunPhase;
+    double cyclePhase = freeRunPhase;
     float gainNow = gain;
     const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
 
-    for (int x = 0; x < numSamples; ++x)
+    for (int i = 0; i < numSamples; ++i)
     {
-        p += inc;
-        if (!(p < 1.0)) // written so that NaN wraps too
+        cyclePhase += inc;
+        if (!(cyclePhase < 1.0)) // written so that NaN wraps too
         {
-            p -= std::floor(p);
-            if (!(p >= 0.0 && p < 1.0))
-                p = 0.0;
+            cyclePhase -= std::floor(cyclePhase);
+            if (!(cyclePhase >= 0.0 && cyclePhase < 1.0))
+                cyclePhase = 0.0;
             triggerCount.fetch_add(1);
         }
-        gainNow = slewGain(gainNow, stage(PumpEngine::lookupDepth(table, p)), maxStep);
-        gains[x] = gainNow;
+        gainNow = slewGain(gainNow, stage(Uvo::tableValueAt(table, cyclePhase)), maxStep);
+        gains[i] = gainNow;
     }
 
-    freeRunPhase = p;
-    phase = p;
+    freeRunPhase = cyclePhase;
+    phase = cyclePhase;
     lastStepId = noStep;
     gain = gainNow;
 }
@@ -693,21 +685,21 @@ void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const i
     const float maxStep = maxGainStep; // a local: the gain stores cannot alias it
     int next = 0;
 
-    for (int x = 0; x < numSamples; ++x)
+    for (int i = 0; i < numSamples; ++i)
     {
-        if (next < numTriggers && triggers[next] <= x)
+        if (next < numTriggers && triggers[next] <= i)
         {
             // Several triggers on one sample make one.
-            while (next < numTriggers && triggers[next] <= x)
+            while (next < numTriggers && triggers[next] <= i)
                 ++next;
             phase = 0.0;
             triggerCount.fetch_add(1);
         }
 
-        float y;
+        float depth;
         if (phase >= 0.0)
         {
-            y = PumpEngine::lookupDepth(table, phase);
+            depth = Uvo::tableValueAt(table, phase);
             phase += inc;
             if (!(phase < 1.0)) // NaN ends the curve too
             {
@@ -717,14 +709,16 @@ void PumpEngine::renderOneShot(float* gains, int numSamples, double inc, const i
         }
         else
         {
+            // After the curve, its end depth lets go with a 15 ms decay
+            // instead of jumping back.
             holdValue *= holdDecay;
             if (holdValue < holdFloor)
                 holdValue = 0.0f;
-            y = holdValue;
+            depth = holdValue;
         }
 
-        gainNow = slewGain(gainNow, stage(y), maxStep);
-        gains[x] = gainNow;
+        gainNow = slewGain(gainNow, stage(depth), maxStep);
+        gains[i] = gainNow;
     }
 
     gain = gainNow;

@@ -115,23 +115,6 @@ public:
     // display phase keeps its value.
     void stop() noexcept;
 
-    // The engine's copy of Uvo::tableValueAt, inlined into the per-sample loops.
-    // The two must stay identical: the curve view draws with the other one.
-    static float lookupDepth(const Uvo::CurveTable& table, double phase) noexcept
-    {
-        float p = (float) phase;
-        if (!(p > 0.0f)) // NaN reads as 0
-            p = 0.0f;
-        else if (p > 1.0f)
-            p = 1.0f;
-
-        const float pos = p * 8192.0f;
-        const int i = (int) pos;
-        if (i >= Uvo::curveTableLast)
-            return table[(size_t) Uvo::curveTableLast];
-        return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
-    }
-
     // Published for the editor (relaxed).
     std::atomic<float> displayGain { 1.0f };
     std::atomic<float> displayPhase { -1.0f };
@@ -190,7 +173,7 @@ private:
         double rem;
         bool operator==(const GridPoint& other) const noexcept { return bar == other.bar && step == other.step; }
     };
-    double gridPosition(int x) const noexcept;
+    double gridPosition(int sample) const noexcept;
     GridPoint gridPointAt(double pos) const noexcept;
 
     // Values of the current block.
@@ -202,7 +185,7 @@ private:
 
     // Values of the current chunk (SYNC grid).
     double chunkPpq = 0.0;
-    double chunkL = 0.0;
+    double chunkQuarterNotesPerSample = 0.0;
     double chunkRate = 1.0;
     double chunkBar = 4.0;
     double chunkNudge = 0.0;

@@ -50,18 +50,7 @@ void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
     engine.prepare(sampleRate);
     splitter.prepare(sampleRate);
 
-    smoothedCrossover = rawOr(crossoverParam, 150.0f);
-    splitter.setCutoff(smoothedCrossover);
-    crossoverGlideCoef = (float) (1.0 - std::exp(-16.0 / (sampleRate * 0.03)));
-    bandRampLength = std::max(1, (int) std::lround(sampleRate * 0.04));
-
-    currentBand = bandIndex(rawOr(bandParam, 0.0f));
-    for (int i = 0; i < 3; ++i)
-    {
-        bandWeights[i] = i == currentBand ? 1.0f : 0.0f;
-        bandWeightSteps[i] = 0.0f;
-    }
-    bandRampSamplesLeft = 0;
+    splitter.settle(bandIndex(rawOr(bandParam, 0.0f)), rawOr(crossoverParam, 150.0f));
 }
 
 void UvoAudioProcessor::releaseResources() {}
@@ -96,11 +85,6 @@ void UvoAudioProcessor::applyPlainGains(juce::AudioBuffer<float>& buffer, int st
         juce::FloatVectorOperations::multiply(buffer.getWritePointer(ch, start), gainBuffer, numSamples);
 }
 
-BandMixRefs UvoAudioProcessor::bandMix() noexcept
-{
-    return { bandWeights, bandWeightSteps, bandRampSamplesLeft, currentBand, smoothedCrossover };
-}
-
 void UvoAudioProcessor::applyBandPath(juce::AudioBuffer<float>& buffer, int start, int numSamples,
                                       float crossoverTarget) noexcept
 {
@@ -110,7 +94,7 @@ void UvoAudioProcessor::applyBandPath(juce::AudioBuffer<float>& buffer, int star
         return;
     float* left = buffer.getWritePointer(0, start);
     float* right = channels > 1 ? buffer.getWritePointer(1, start) : nullptr;
-    splitter.processBandPath(left, right, gainBuffer, numSamples, bandMix(), crossoverTarget, crossoverGlideCoef);
+    splitter.processBandPath(left, right, gainBuffer, numSamples, crossoverTarget);
 }
 
 void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -150,7 +134,7 @@ void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
     // Band: a change starts a 40 ms crossfade; the crossover is read once for
     // the whole block.
-    splitter.changeBand(bandIndex(rawOr(bandParam, 0.0f)), bandMix(), bandRampLength);
+    splitter.changeBand(bandIndex(rawOr(bandParam, 0.0f)));
     const float crossoverTarget = rawOr(crossoverParam, 150.0f);
 
     engine.beginBlock(input, numSamples);
@@ -162,7 +146,7 @@ void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
         // While a band crossfade runs or a band is chosen the splitter applies
         // the gains; the settled whole-signal mix multiplies them directly.
-        if (bandRampSamplesLeft != 0 || currentBand != 0)
+        if (splitter.needsBandPath())
             applyBandPath(buffer, start, length, crossoverTarget);
         else
             applyPlainGains(buffer, start, length);

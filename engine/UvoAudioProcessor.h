@@ -50,9 +50,9 @@ public:
     // One reading of the first nine parameters; allocates nothing, locks nothing.
     ParamSnapshot getParams() const noexcept;
 
-    // Custom-curve store (message thread). Every change of the curve ends in
-    // renderCustomTable, which renders it, stamps a new version and hands the
-    // table to the audio thread.
+    // Custom-curve store (message thread, or a host's thread while it saves
+    // or restores). Every change of the curve renders it into the table the
+    // audio thread plays, under a new version.
     void setCustomShape(const Uvo::ShapeData& shape);
     void beginShapeEdit();
     void endShapeEdit();
@@ -60,7 +60,6 @@ public:
     bool redoShape();
     void copyFactoryToCustom(int index);
     void setParameterByName(const juce::String& id, float value);
-    void renderCustomTable();
 
     // The store's read side, for the editor and any thread that is not the
     // audio thread. Each call takes storeLock, so it never sees a curve half
@@ -84,26 +83,39 @@ public:
     float readDisplayPhase() const noexcept { return engine.displayPhase.load(std::memory_order_relaxed); }
     int32_t readTriggerCount() const noexcept { return engine.triggerCount.load(std::memory_order_relaxed); }
 
-    static constexpr int chunkLength = PumpEngine::maxChunkSize;
-    static constexpr int noteOnCapacity = PumpEngine::maxNoteOns;
+    // Undo keeps this many steps.
     static constexpr size_t undoCapacity = 100;
 
     juce::AudioProcessorValueTreeState apvts;
+
+    // Set by the audio thread for the editor: whether the last block had a
+    // side-chain, and the last usable host tempo.
+    std::atomic<bool> sidechainActive { false };
+    std::atomic<double> lastHostBpm { 120.0 };
+
+    // The curve editor's grid; saved and restored with the state, possibly off
+    // the message thread. Relaxed loads and stores: it stands alone.
+    std::atomic<int32_t> gridDivisions { 8 };
+
+private:
+    static constexpr int chunkLength = PumpEngine::maxChunkSize;
+    static constexpr int noteOnCapacity = PumpEngine::maxNoteOns;
+
+    void clearSurplusOutputChannels(juce::AudioBuffer<float>& buffer) const noexcept;
+    int collectNoteOns(const juce::MidiBuffer& midi, int numSamples) noexcept;
+    void applyPlainGains(juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
+    void applyBandPath(juce::AudioBuffer<float>& buffer, int start, int numSamples, float crossoverTarget) noexcept;
+
+    // Renders the current curve into customTable under a new version and hands
+    // the table to the audio thread. Takes storeLock.
+    void renderCustomTable();
+    void pushUndoEntry(const Uvo::ShapeData& shape);
+
     PumpEngine engine;
     BandSplitter splitter;
 
     float gainBuffer[chunkLength] {};
     int32_t noteOnOffsets[noteOnCapacity] {};
-    std::atomic<bool> sidechainActive { false };
-    std::atomic<double> lastHostBpm { 120.0 };
-
-    float bandWeights[3] { 1.0f, 0.0f, 0.0f };
-    float bandWeightSteps[3] { 0.0f, 0.0f, 0.0f };
-    int32_t bandRampSamplesLeft = 0;
-    int32_t bandRampLength = 1920;
-    int32_t currentBand = 0;
-    float smoothedCrossover = 150.0f;
-    float crossoverGlideCoef = 0.01f;
 
     double sampleRate = 48000.0;
 
@@ -127,10 +139,6 @@ public:
     std::vector<Uvo::ShapeData> redoStack;
     bool shapeGestureOpen = false;
 
-    // The curve editor's grid; saved and restored with the state, possibly off
-    // the message thread. Relaxed loads and stores: it stands alone.
-    std::atomic<int32_t> gridDivisions { 8 };
-
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* curveParam = nullptr;
     std::atomic<float>* rateParam = nullptr;
@@ -142,14 +150,6 @@ public:
     std::atomic<float>* smoothParam = nullptr;
     std::atomic<float>* bandParam = nullptr;
     std::atomic<float>* crossoverParam = nullptr;
-
-private:
-    void clearSurplusOutputChannels(juce::AudioBuffer<float>& buffer) const noexcept;
-    int collectNoteOns(const juce::MidiBuffer& midi, int numSamples) noexcept;
-    void applyPlainGains(juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
-    void pushUndoEntry(const Uvo::ShapeData& shape);
-    BandMixRefs bandMix() noexcept;
-    void applyBandPath(juce::AudioBuffer<float>& buffer, int start, int numSamples, float crossoverTarget) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessor)
 };

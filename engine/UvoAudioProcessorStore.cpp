@@ -141,41 +141,43 @@ void UvoAudioProcessor::renderCustomTable()
     const juce::ScopedLock lock(storeLock); // re-entrant: the store ops already hold it
     const auto& shape = customShape;
     // The stored curve is sanitised; the clamp only keeps a stray count in bounds.
-    const int n = juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);
+    const int numPoints = juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);
     const auto point = [&shape](int i) -> const Uvo::ShapePoint& { return shape.points[(size_t) i]; };
     auto& table = customTable.table;
-    int s = 0;
+    int segment = 0; // the segment from point(segment) to point(segment + 1)
 
-    for (int j = 0; j <= Uvo::curveTableLast; ++j)
+    for (int entry = 0; entry <= Uvo::curveTableLast; ++entry)
     {
-        const float t = (float) j * (1.0f / 8192.0f);
+        const float position = (float) entry * (1.0f / 8192.0f);
         float level = 1.0f;
 
-        if (n >= 2)
+        if (numPoints >= 2)
         {
-            while (s + 2 < n && t >= point(s + 1).x)
-                ++s;
+            // Positions only grow, so the segment only moves forward. On a
+            // vertical step (two points at one x) the later segment wins.
+            while (segment + 2 < numPoints && position >= point(segment + 1).x)
+                ++segment;
 
-            if (j == Uvo::curveTableLast)
+            if (entry == Uvo::curveTableLast)
             {
-                level = point(n - 1).y;
+                level = point(numPoints - 1).y;
             }
             else
             {
-                const auto& a = point(s);
-                const auto& b = point(s + 1);
-                const float dx = b.x - a.x;
-                float e = 1.0f;
-                if (dx > 0.0f)
-                    e = juce::jlimit(0.0f, 1.0f, (t - a.x) / dx);
-                e = Uvo::curvatureWarp(e, a.curvature);
-                level = a.y + (b.y - a.y) * e;
+                const auto& from = point(segment);
+                const auto& to = point(segment + 1);
+                const float width = to.x - from.x;
+                float along = 1.0f;
+                if (width > 0.0f)
+                    along = juce::jlimit(0.0f, 1.0f, (position - from.x) / width);
+                along = Uvo::curvatureWarp(along, from.curvature);
+                level = from.y + (to.y - from.y) * along;
             }
         }
 
         // Written so that a NaN level reads as full volume (no dip).
         level = level >= 0.0f ? (level <= 1.0f ? level : 1.0f) : (level < 0.0f ? 0.0f : 1.0f);
-        table[(size_t) j] = 1.0f - level;
+        table[(size_t) entry] = 1.0f - level;
     }
 
     ++shapeVersion;

@@ -13,30 +13,32 @@ namespace
 constexpr int period = curveTableLast; // entry 8192 repeats the start of the next cycle
 constexpr int maxRadius = period / 2 - 1;
 
-// One circular moving-average pass from a into b (distinct tables), as a
-// running sum: the window total is computed once, then slid one entry at a time.
-void movingAveragePass(const float* a, float* b, int r, float weight) noexcept
+// One circular moving-average pass from source into destination (distinct
+// tables), as a running sum: the window total is computed once, then slid one
+// entry at a time. The sum is kept in double so that sliding it over 8192
+// entries adds no audible drift.
+void movingAveragePass(const float* source, float* destination, int radius, float weight) noexcept
 {
     double sum = 0.0;
 
-    for (int k = -r; k <= r; ++k)
-        sum += static_cast<double>(a[k < 0 ? k + period : k]);
+    for (int offset = -radius; offset <= radius; ++offset)
+        sum += static_cast<double>(source[offset < 0 ? offset + period : offset]);
 
-    const auto w = static_cast<double>(weight);
+    const auto windowWeight = static_cast<double>(weight);
 
-    for (int j = 0; j < period; ++j)
+    for (int entry = 0; entry < period; ++entry)
     {
-        b[j] = static_cast<float>(w * sum);
+        destination[entry] = static_cast<float>(windowWeight * sum);
 
-        auto entering = j + r + 1;
+        auto entering = entry + radius + 1;
         if (entering >= period)
             entering -= period;
 
-        auto leaving = j - r;
+        auto leaving = entry - radius;
         if (leaving < 0)
             leaving += period;
 
-        sum = static_cast<double>(a[entering]) + sum - static_cast<double>(a[leaving]);
+        sum = static_cast<double>(source[entering]) + sum - static_cast<double>(source[leaving]);
     }
 }
 
@@ -63,7 +65,9 @@ ShapeData fitOnce(const CurveTable& table, int length, float tolerance) noexcept
     kept[0] = true;
     kept[fitSamples] = true;
 
-    // Every pair that splits pushes two more, and only a newly kept sample
+    // Split the span at the sample farthest from its chord until every sample
+    // lies within the tolerance (Ramer-Douglas-Peucker), without recursion:
+    // every pair that splits pushes two more, and only a newly kept sample
     // splits, so the stack never holds more than 2 * 1025 + 1 pairs.
     std::array<std::pair<int, int>, 2 * (fitSamples + 1) + 1> stack {};
     size_t depth = 0;
@@ -71,36 +75,36 @@ ShapeData fitOnce(const CurveTable& table, int length, float tolerance) noexcept
 
     while (depth > 0)
     {
-        const auto [s, e] = stack[--depth];
+        const auto [first, last] = stack[--depth];
 
-        if (e - s < 2)
+        if (last - first < 2)
             continue;
 
-        const auto xs0 = xs[static_cast<size_t>(s)];
-        const auto ys0 = ys[static_cast<size_t>(s)];
-        const auto spanX = xs[static_cast<size_t>(e)] - xs0;
-        const auto spanY = ys[static_cast<size_t>(e)] - ys0;
+        const auto xs0 = xs[static_cast<size_t>(first)];
+        const auto ys0 = ys[static_cast<size_t>(first)];
+        const auto spanX = xs[static_cast<size_t>(last)] - xs0;
+        const auto spanY = ys[static_cast<size_t>(last)] - ys0;
 
         int candidate = -1;
         float largest = 0.0f;
 
-        for (int m = s + 1; m < e; ++m)
+        for (int sample = first + 1; sample < last; ++sample)
         {
-            const auto idx = static_cast<size_t>(m);
-            const auto d = std::abs(ys[idx] - (((xs[idx] - xs0) / spanX) * spanY + ys0));
+            const auto idx = static_cast<size_t>(sample);
+            const auto distance = std::abs(ys[idx] - (((xs[idx] - xs0) / spanX) * spanY + ys0));
 
-            if (d > largest)
+            if (distance > largest)
             {
-                largest = d;
-                candidate = m;
+                largest = distance;
+                candidate = sample;
             }
         }
 
         if (candidate >= 0 && largest > tolerance)
         {
             kept[static_cast<size_t>(candidate)] = true;
-            stack[depth++] = { s, candidate };
-            stack[depth++] = { candidate, e };
+            stack[depth++] = { first, candidate };
+            stack[depth++] = { candidate, last };
         }
     }
 
@@ -117,9 +121,11 @@ ShapeData fitOnce(const CurveTable& table, int length, float tolerance) noexcept
 
 int smoothRadius(float smooth) noexcept
 {
-    const auto s = smooth > 0.0f ? (smooth < 1.0f ? smooth : 1.0f) : 0.0f; // NaN reads as 0
-    const auto v = std::pow(s, 1.5f) * 0.08f * 8192.0f;
-    return static_cast<int>(std::round(v));
+    const auto amount = smooth > 0.0f ? (smooth < 1.0f ? smooth : 1.0f) : 0.0f; // NaN reads as 0
+    // Up to 8 % of the cycle on either side, growing slowly at first so that
+    // the low end of the knob stays fine-grained.
+    const auto radius = std::pow(amount, 1.5f) * 0.08f * 8192.0f;
+    return static_cast<int>(std::round(radius));
 }
 
 void smoothCurveTable(const CurveTable& source, CurveTable& destination, CurveTable& scratch, int radius) noexcept
@@ -134,12 +140,13 @@ void smoothCurveTable(const CurveTable& source, CurveTable& destination, CurveTa
         return;
     }
 
-    const auto r = radius < maxRadius ? radius : maxRadius;
-    const auto weight = 1.0f / static_cast<float>(2 * r + 1);
+    const auto usedRadius = radius < maxRadius ? radius : maxRadius;
+    const auto weight = 1.0f / static_cast<float>(2 * usedRadius + 1);
 
-    movingAveragePass(source.data(), scratch.data(), r, weight);
-    movingAveragePass(scratch.data(), destination.data(), r, weight);
-    movingAveragePass(destination.data(), scratch.data(), r, weight);
+    // Three box passes come close to a Gaussian, with no overshoot.
+    movingAveragePass(source.data(), scratch.data(), usedRadius, weight);
+    movingAveragePass(scratch.data(), destination.data(), usedRadius, weight);
+    movingAveragePass(destination.data(), scratch.data(), usedRadius, weight);
 
     std::copy(scratch.begin(), scratch.begin() + period, destination.begin());
     destination[period] = destination[0];

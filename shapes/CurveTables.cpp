@@ -151,26 +151,4 @@ juce::String curveDescription(int index)
     return juce::String::fromUTF8(factoryCurveDescriptions[juce::jlimit(0, numFactoryCurves - 1, index)]);
 }
 
-float tableValueAt(const CurveTable& table, double phase) noexcept
-{
-    float p = (float) phase;
-    // Written so that NaN fails the test and reads as phase 0.
-    if (!(p > 0.0f))
-        p = 0.0f;
-    else if (p > 1.0f)
-        p = 1.0f;
-
-    const float pos = p * 8192.0f;
-    const int i = (int) pos;
-    if (i >= curveTableLast)
-        return table[(size_t) curveTableLast];
-    return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * (pos - (float) i);
-}
-
-float tensionWarp(float depth, float tension) noexcept
-{
-    const float k = std::exp2(3.0f * tension);
-    const float den = (1.0f - depth) * k + depth;
-    return den > 0.0f ? depth / den : 0.0f;
-}
 } // namespace Uvo

@@ -194,14 +194,14 @@ bool shapeFromString(const juce::String& text, ShapeData& target)
     return true;
 }
 
-float curvatureWarp(float e, float curvature) noexcept
+float curvatureWarp(float along, float curvature) noexcept
 {
     // Nearly straight segments (and a NaN curvature) are left straight.
     if (!(curvature <= -0.0001f || curvature >= 0.0001f))
-        return e;
+        return along;
 
-    const auto k = std::pow(2.0f, -4.0f * curvature);
-    return e / (k * (1.0f - e) + e);
+    const auto factor = std::pow(2.0f, -4.0f * curvature);
+    return along / (factor * (1.0f - along) + along);
 }
 
 } // namespace Uvo

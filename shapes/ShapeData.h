@@ -53,9 +53,10 @@ juce::String shapeToString(const ShapeData& shape);
 */
 bool shapeFromString(const juce::String& text, ShapeData& target);
 
-/** Bends a segment fraction e (0..1) by the curvature of the segment's first point.
-    A positive curvature moves early, a negative one late; 0 and 1 are kept.
+/** Bends the fraction of the way along a segment (0..1) by the curvature of the
+    segment's first point. A positive curvature moves early, a negative one late;
+    0 and 1 are kept.
 */
-float curvatureWarp(float e, float curvature) noexcept;
+float curvatureWarp(float along, float curvature) noexcept;
 
 } // namespace Uvo

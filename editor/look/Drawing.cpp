@@ -100,13 +100,15 @@ void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
     const auto numPoints = (int) std::floor((w + 8.0f) / 8.0f) + 1;
     auto& path = scratchPaths()[1];
 
-    for (int i = 0; i < 4; ++i)
+    // Four slow waves, each lower, taller, tighter and faster than the one
+    // before; a second, shorter ripple on each keeps them from looking regular.
+    for (int wave = 0; wave < 4; ++wave)
     {
-        const auto fi = (float) i;
-        const auto base = (0.38f + 0.15f * fi) * h;
-        const auto amp = 10.0f + 6.0f * fi;
-        const auto k = 0.0065f + 0.0022f * fi;
-        const auto p = (0.18f + 0.07f * fi) * t;
+        const auto order = (float) wave;
+        const auto base = (0.38f + 0.15f * order) * h;
+        const auto amp = 10.0f + 6.0f * order;
+        const auto spatialFrequency = 0.0065f + 0.0022f * order;
+        const auto drift = (0.18f + 0.07f * order) * t;
 
         path.clear();
         path.startNewSubPath(0.0f, h);
@@ -114,8 +116,8 @@ void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
         for (int step = 0; step < numPoints; ++step)
         {
             const auto x = 8.0f * (float) step;
-            const auto y =
-                base + amp * std::sin(p + k * x + 1.9f * fi) + 0.4f * amp * std::sin(2.7f * k * x - 1.6f * p + fi);
+            const auto y = base + amp * std::sin(drift + spatialFrequency * x + 1.9f * order)
+                           + 0.4f * amp * std::sin(2.7f * spatialFrequency * x - 1.6f * drift + order);
             path.lineTo(x, y);
         }
 

@@ -1,17 +1,17 @@
-// The audio thread never allocates: processBlock and processBlockBypassed are
-// run for many blocks in every mode, with parameter changes, new custom tables,
-// MIDI and a side-chain, while every heap allocation is counted.
+// The audio thread never allocates and never takes a lock: processBlock and
+// processBlockBypassed are run for many blocks in every mode, with parameter
+// changes, new custom tables, MIDI and a side-chain, while every heap
+// allocation (and, in the last test, every mutex lock) is counted.
 
 #include "alloc/CountingAllocator.h"
+#include "alloc/LockCounter.h"
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/ShapeData.h"
+#include "tests/common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -51,8 +51,8 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
     proc.setPlayHead(&head);
     proc.prepareToPlay(48000.0, 4096);
 
-    *proc.triggerParam = (float) c.trigger;
-    *proc.bandParam = (float) c.band;
+    setRawParameter(proc, ParamIds::trigger, (float) c.trigger);
+    setRawParameter(proc, ParamIds::band, (float) c.band);
 
     juce::AudioBuffer<float> buffer(4, 4096); // main stereo + side-chain stereo
     juce::MidiBuffer midi;
@@ -67,13 +67,14 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
         const int n = sizes[blockIndex % (int) std::size(sizes)];
 
         // Message-thread side between blocks (not counted): parameters, curves, MIDI.
-        *proc.amountParam = (float) rng.nextInt(101);
-        *proc.tensionParam = (float) rng.nextInt(201) - 100.0f;
-        *proc.smoothParam = blockIndex % 7 == 0 ? (float) rng.nextInt(101) : proc.smoothParam->load();
-        *proc.rateParam = (float) rng.nextInt(7);
-        *proc.curveParam = (float) rng.nextInt(12);
-        *proc.nudgeParam = (float) rng.nextInt(41) - 20.0f;
-        *proc.customParam = blockIndex % 3 == 0 ? 1.0f : 0.0f;
+        setRawParameter(proc, ParamIds::amount, (float) rng.nextInt(101));
+        setRawParameter(proc, ParamIds::tension, (float) rng.nextInt(201) - 100.0f);
+        setRawParameter(proc, ParamIds::smooth,
+                        blockIndex % 7 == 0 ? (float) rng.nextInt(101) : rawParameter(proc, ParamIds::smooth));
+        setRawParameter(proc, ParamIds::rate, (float) rng.nextInt(7));
+        setRawParameter(proc, ParamIds::curve, (float) rng.nextInt(12));
+        setRawParameter(proc, ParamIds::nudge, (float) rng.nextInt(41) - 20.0f);
+        setRawParameter(proc, ParamIds::custom, blockIndex % 3 == 0 ? 1.0f : 0.0f);
         if (blockIndex % 5 == 0)
         {
             auto shape = Uvo::defaultShape();
@@ -82,9 +83,9 @@ TEST_P(ProcessBlockAllocations, NothingIsAllocatedOnTheAudioThread)
             proc.setCustomShape(shape);
         }
         if (blockIndex % 50 == 25)
-            *proc.triggerParam = (float) ((c.trigger + 1) % 3); // a mode switch, and back
+            setRawParameter(proc, ParamIds::trigger, (float) ((c.trigger + 1) % 3)); // a mode switch, and back
         else
-            *proc.triggerParam = (float) c.trigger;
+            setRawParameter(proc, ParamIds::trigger, (float) c.trigger);
 
         head.present = c.positionPresent;
         head.info.setIsPlaying(c.playing);
@@ -170,71 +171,66 @@ TEST(ProcessBlockAllocations, TheCounterSeesJuceContainersAllocate)
     EXPECT_EQ(AllocationCounter::stop(), 0);
 }
 
-// The message thread's curve-store lock is never taken by the audio thread:
-// with the lock held elsewhere for the whole run, processBlock still gets
-// through many blocks in every mode.
-TEST(ProcessBlockLocks, ProcessBlockNeverWaitsForTheStoreLock)
+// The audio thread takes no lock: not the curve store's, which a restore on a
+// host thread may hold for a while, nor any other. processBlock runs for many
+// blocks in every mode, with band changes and new custom tables, while every
+// mutex lock on its thread is counted.
+TEST(ProcessBlockLocks, ProcessBlockTakesNoLock)
 {
+    if (!LockCounter::isAvailable())
+        GTEST_SKIP() << "locks are counted on Linux only, outside sanitizer builds";
+
     UvoAudioProcessor proc;
     MovingPlayHead head;
     proc.setPlayHead(&head);
     proc.prepareToPlay(48000.0, 512);
 
-    std::atomic<bool> lockHeld { false }, releaseLock { false };
-    std::thread holder(
-        [&]
+    // The counter itself works: a lock taken here is seen.
+    {
+        juce::CriticalSection lock;
+        LockCounter::start();
+        const juce::ScopedLock held(lock);
+        ASSERT_EQ(LockCounter::stop(), 1);
+    }
+
+    long locks = 0;
+    juce::AudioBuffer<float> buffer(4, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize(512);
+    double ppq = 0.0;
+    for (int blockIndex = 0; blockIndex < 600; ++blockIndex)
+    {
+        const int mode = blockIndex / 100; // trigger 0..2, stopped and playing
+        setRawParameter(proc, ParamIds::trigger, (float) (mode % 3));
+        setRawParameter(proc, ParamIds::band, (float) (blockIndex % 3));
+        setRawParameter(proc, ParamIds::custom, blockIndex % 2 == 0 ? 1.0f : 0.0f);
+        head.info.setIsPlaying(mode < 3);
+        head.info.setBpm(120.0);
+        head.info.setPpqPosition(ppq);
+        head.info.setPpqPositionOfLastBarStart(std::floor(ppq / 4.0) * 4.0);
+
+        midi.clear();
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), blockIndex % 512);
+        for (int ch = 0; ch < 4; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(ch, i, i % 400 < 20 ? 0.9f : 0.0f);
+
+        if (blockIndex % 25 == 0)
         {
-            const juce::ScopedLock lock(proc.storeLock);
-            lockHeld = true;
-            while (!releaseLock)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        });
-    while (!lockHeld)
-        std::this_thread::yield();
+            auto shape = Uvo::defaultShape();
+            shape.points[1].y = (float) (blockIndex % 100) / 100.0f;
+            proc.setCustomShape(shape); // a new table waits for the next block
+        }
 
-    std::atomic<bool> finished { false };
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(4, 512);
-            juce::MidiBuffer midi;
-            midi.ensureSize(512);
-            double ppq = 0.0;
-            for (int blockIndex = 0; blockIndex < 600; ++blockIndex)
-            {
-                const int mode = blockIndex / 100; // trigger 0..2, stopped and playing
-                *proc.triggerParam = (float) (mode % 3);
-                *proc.bandParam = (float) (blockIndex % 3);
-                *proc.customParam = blockIndex % 2 == 0 ? 1.0f : 0.0f;
-                head.info.setIsPlaying(mode < 3);
-                head.info.setBpm(120.0);
-                head.info.setPpqPosition(ppq);
-                head.info.setPpqPositionOfLastBarStart(std::floor(ppq / 4.0) * 4.0);
+        LockCounter::start();
+        if (blockIndex % 50 == 49)
+            proc.processBlockBypassed(buffer, midi);
+        else
+            proc.processBlock(buffer, midi);
+        locks += LockCounter::stop();
+        ppq += 512 * 120.0 / (60.0 * 48000.0);
+    }
 
-                midi.clear();
-                midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), blockIndex % 512);
-                for (int ch = 0; ch < 4; ++ch)
-                    for (int i = 0; i < 512; ++i)
-                        buffer.setSample(ch, i, i % 400 < 20 ? 0.9f : 0.0f);
-
-                if (blockIndex % 50 == 49)
-                    proc.processBlockBypassed(buffer, midi);
-                else
-                    proc.processBlock(buffer, midi);
-                ppq += 512 * 120.0 / (60.0 * 48000.0);
-            }
-            finished = true;
-        });
-
-    // A deadlock shows as a run that never ends: give it far more time than it needs.
-    for (int waited = 0; waited < 60000 && !finished; waited += 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool finishedWhileLocked = finished;
-
-    releaseLock = true;
-    holder.join();
-    audio.join();
     proc.setPlayHead(nullptr);
-
-    EXPECT_TRUE(finishedWhileLocked);
+    EXPECT_EQ(locks, 0);
 }

@@ -141,33 +141,6 @@ int64_t firstDip(const std::vector<float>& gains, int64_t from = 0)
 } // namespace
 
 //==============================================================================
-TEST(PumpEngineLookup, MatchesTheSharedTableLookup)
-{
-    const auto& table = Uvo::factoryTable(3);
-    const double phases[] = { -0.3,
-                              0.0,
-                              1e-9,
-                              0.1234567,
-                              0.5,
-                              0.99999,
-                              1.0,
-                              1.7,
-                              std::numeric_limits<double>::quiet_NaN(),
-                              std::numeric_limits<double>::infinity(),
-                              -std::numeric_limits<double>::infinity() };
-
-    for (double p : phases)
-        EXPECT_EQ(PumpEngine::lookupDepth(table, p), Uvo::tableValueAt(table, p)) << p;
-
-    for (int i = 0; i <= 100000; ++i)
-    {
-        const double p = i / 100000.0;
-        ASSERT_EQ(PumpEngine::lookupDepth(table, p), Uvo::tableValueAt(table, p)) << p;
-    }
-
-    EXPECT_EQ(PumpEngine::lookupDepth(table, std::numeric_limits<double>::quiet_NaN()), table[0]);
-}
-
 TEST(PumpEnginePrepare, RateDependentConstants)
 {
     PumpEngine e;
@@ -255,17 +228,16 @@ TEST(PumpEngineSync, NudgeBeforeTheFirstStepPlaysTheBarBefore)
     const auto t = rig.run(1);
     // Position -0.02 quarter note: bar -1, step 3, within 0.98.
     EXPECT_NEAR(t.phases[0], 0.98, 1e-6);
-    EXPECT_EQ(rig.engine.lastStepId, -1 * 4096 + 3);
 }
 
-TEST(PumpEngineSync, BarStartSetsTheBarAndTheStepId)
+TEST(PumpEngineSync, EnteringInMidStepCountsOnlyTheNextStep)
 {
     EngineRig rig;
     rig.head.startPpq = 17.5; // bar start reported at 16
-    const auto t = rig.run(1);
+    const auto t = rig.run(12001);
     EXPECT_NEAR(t.phases[0], 0.5, 1e-6);
-    EXPECT_EQ(rig.engine.lastStepId, 16385);
-    EXPECT_EQ(t.counts[0], 0); // entered in mid-step: not counted
+    // Not the step it entered in; the next beat (ppq 18) once, on its sample.
+    EXPECT_EQ(t.triggerSamples(), std::vector<int64_t> { 12000 });
 }
 
 TEST(PumpEngineSync, DottedEighthLastStepOnlyReachesAThird)

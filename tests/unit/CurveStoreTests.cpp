@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +35,30 @@ struct HostWatcher final : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
 };
 
+Uvo::ShapeData currentShape(const UvoAudioProcessor& proc) { return proc.readCustomShape().shape; }
+
+std::unique_ptr<VersionedTable> renderedTable(const UvoAudioProcessor& proc)
+{
+    auto table = std::make_unique<VersionedTable>();
+    proc.readCustomTable(*table);
+    return table;
+}
+
+// The curves undo brings back, newest first, read by undoing every step and
+// redoing them all again. Each of these renders the curve once more, so the
+// version moves on.
+std::vector<Uvo::ShapeData> undoHistory(UvoAudioProcessor& proc)
+{
+    std::vector<Uvo::ShapeData> history;
+    while (proc.undoShape())
+        history.push_back(currentShape(proc));
+    for (size_t i = 0; i < history.size(); ++i)
+        proc.redoShape();
+    return history;
+}
+
+size_t undoDepth(UvoAudioProcessor& proc) { return undoHistory(proc).size(); }
+
 class CurveStore : public ::testing::Test
 {
 protected:
@@ -43,23 +68,20 @@ protected:
 };
 } // namespace
 
-TEST_F(CurveStore, ConstructionRendersAndPublishesTheDefaultCurve)
+TEST_F(CurveStore, ConstructionRendersTheDefaultCurve)
 {
-    EXPECT_TRUE(proc->customShape == Uvo::defaultShape());
-    EXPECT_EQ(proc->shapeVersion, 2);
-    EXPECT_EQ(proc->customTable.version, 2);
-    EXPECT_TRUE(proc->undoStack.empty());
-    EXPECT_TRUE(proc->redoStack.empty());
-    EXPECT_GE(proc->undoStack.capacity(), 101u);
-    EXPECT_GE(proc->redoStack.capacity(), 101u);
-    EXPECT_FALSE(proc->shapeGestureOpen);
+    const auto copy = proc->readCustomShape();
+    EXPECT_TRUE(copy.shape == Uvo::defaultShape());
+    EXPECT_EQ(copy.version, 2);
+    EXPECT_EQ(proc->readShapeVersion(), 2);
+    EXPECT_FALSE(proc->canUndoShape());
+    EXPECT_FALSE(proc->canRedoShape());
+    EXPECT_FALSE(proc->isShapeGestureOpen());
     EXPECT_FALSE(customOn()); // constructing does not switch the custom curve on
 
-    const auto& slot = proc->tableExchange.acquire();
-    EXPECT_EQ(slot.version, 2);
-    EXPECT_EQ(slot.table, proc->customTable.table);
-
-    const auto& t = proc->customTable.table;
+    const auto table = renderedTable(*proc);
+    EXPECT_EQ(table->version, 2);
+    const auto& t = table->table;
     EXPECT_FLOAT_EQ(t[0], 1.0f);
     EXPECT_NEAR(t[1024], 0.4527f, 1e-4f);
     EXPECT_NEAR(t[2048], 0.2335f, 1e-4f);
@@ -83,8 +105,10 @@ TEST_P(CurveStoreRender, EntriesAreDepths)
 {
     auto proc = std::make_unique<UvoAudioProcessor>();
     proc->setCustomShape(GetParam().shape);
+    const auto table = renderedTable(*proc);
+    EXPECT_EQ(table->version, proc->readShapeVersion());
     for (const auto& [j, depth] : GetParam().entries)
-        EXPECT_FLOAT_EQ(proc->customTable.table[(size_t) j], depth) << GetParam().name << " entry " << j;
+        EXPECT_FLOAT_EQ(table->table[(size_t) j], depth) << GetParam().name << " entry " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,10 +132,10 @@ TEST_F(CurveStore, EveryChangeRendersAndSwitchesTheCustomCurveOn)
     const auto s = numbered(1);
     proc->setCustomShape(s);
     proc->setCustomShape(s);
-    EXPECT_EQ(proc->undoStack.size(), 1u); // the repeat pushes nothing
-    EXPECT_EQ(proc->shapeVersion, 4);      // but renders again
+    EXPECT_EQ(proc->readShapeVersion(), 4); // the repeat renders again
     EXPECT_TRUE(customOn());
-    EXPECT_TRUE(proc->customShape == s);
+    EXPECT_TRUE(currentShape(*proc) == s);
+    EXPECT_EQ(undoDepth(*proc), 1u); // but is no undo step
 }
 
 TEST_F(CurveStore, UndoKeepsTheLastHundredPredecessors)
@@ -119,18 +143,20 @@ TEST_F(CurveStore, UndoKeepsTheLastHundredPredecessors)
     for (int i = 0; i < 101; ++i)
         proc->setCustomShape(numbered(i));
 
-    ASSERT_EQ(proc->undoStack.size(), 100u);
-    EXPECT_TRUE(proc->undoStack.front() == numbered(0)); // the default curve was dropped
-    EXPECT_TRUE(proc->undoStack.back() == numbered(99));
+    const auto history = undoHistory(*proc);
+    ASSERT_EQ(history.size(), 100u);
+    EXPECT_TRUE(history.front() == numbered(99));
+    EXPECT_TRUE(history.back() == numbered(0)); // the default curve was dropped
+    EXPECT_TRUE(currentShape(*proc) == numbered(100));
 }
 
 TEST_F(CurveStore, AGestureWithoutNetChangeLeavesNoStep)
 {
     proc->setCustomShape(numbered(1));
     proc->undoShape();
-    ASSERT_EQ(proc->redoStack.size(), 1u);
-    const auto undoBefore = proc->undoStack;
-    const auto start = proc->customShape;
+    ASSERT_TRUE(proc->canRedoShape());
+    const auto undoBefore = undoHistory(*proc);
+    const auto start = currentShape(*proc);
 
     proc->beginShapeEdit();
     proc->setCustomShape(numbered(5));
@@ -138,9 +164,9 @@ TEST_F(CurveStore, AGestureWithoutNetChangeLeavesNoStep)
     proc->setCustomShape(start);
     proc->endShapeEdit();
 
-    EXPECT_EQ(proc->undoStack.size(), undoBefore.size());
-    EXPECT_TRUE(proc->redoStack.empty());
-    EXPECT_FALSE(proc->shapeGestureOpen);
+    EXPECT_FALSE(proc->canRedoShape());
+    EXPECT_FALSE(proc->isShapeGestureOpen());
+    EXPECT_EQ(undoHistory(*proc), undoBefore);
 }
 
 TEST_F(CurveStore, AGestureMakesOneStep)
@@ -151,10 +177,9 @@ TEST_F(CurveStore, AGestureMakesOneStep)
         proc->setCustomShape(numbered(i));
     proc->endShapeEdit();
 
-    ASSERT_EQ(proc->undoStack.size(), 1u);
-    EXPECT_TRUE(proc->undoStack.back() == Uvo::defaultShape());
+    ASSERT_EQ(undoDepth(*proc), 1u);
     EXPECT_TRUE(proc->undoShape());
-    EXPECT_TRUE(proc->customShape == Uvo::defaultShape());
+    EXPECT_TRUE(currentShape(*proc) == Uvo::defaultShape());
 }
 
 // A click that opens and closes a gesture without moving anything must not
@@ -163,25 +188,25 @@ TEST_F(CurveStore, FullStackKeepsItsOldestStepOnAnEmptyGesture)
 {
     for (int i = 0; i < 101; ++i)
         proc->setCustomShape(numbered(i));
-    ASSERT_EQ(proc->undoStack.size(), 100u);
-    const auto oldest = proc->undoStack.front();
+    const auto full = undoHistory(*proc);
+    ASSERT_EQ(full.size(), 100u);
 
     proc->beginShapeEdit();
     proc->endShapeEdit();
-    EXPECT_EQ(proc->undoStack.size(), 100u);
-    EXPECT_TRUE(proc->undoStack.front() == oldest);
+    EXPECT_EQ(undoHistory(*proc), full);
 
     proc->beginShapeEdit();
     proc->setCustomShape(numbered(500));
     proc->endShapeEdit();
-    EXPECT_EQ(proc->undoStack.size(), 100u);
-    EXPECT_TRUE(proc->undoStack.front() == numbered(1));
-    EXPECT_TRUE(proc->undoStack.back() == numbered(100));
+    const auto after = undoHistory(*proc);
+    ASSERT_EQ(after.size(), 100u);
+    EXPECT_TRUE(after.back() == numbered(1));
+    EXPECT_TRUE(after.front() == numbered(100));
 }
 
 // Undo and redo inside an open gesture, from a full stack: outside a gesture
-// the undo stack never holds more than 100 entries, inside one never more than
-// 101, and neither stack ever grows past the room reserved at construction.
+// undo never reaches back more than 100 steps, inside one never more than 101
+// (the gesture's own).
 TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
 {
     // b begin, e end, s a new curve, u undo, r redo.
@@ -190,21 +215,11 @@ TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
         "bsueurrb", "bbsuueerrbsuerrbe", "bsurueb",   "usbuerrbe",
     };
 
-    const auto undoRoom = proc->undoStack.capacity();
-    const auto redoRoom = proc->redoStack.capacity();
-    const auto* undoData = proc->undoStack.data();
-    const auto* redoData = proc->redoStack.data();
-
     int next = 0;
     const auto check = [&](const std::string& where)
     {
-        const size_t cap = proc->shapeGestureOpen ? 101u : 100u;
-        ASSERT_LE(proc->undoStack.size(), cap) << where;
-        ASSERT_LE(proc->undoStack.size() + proc->redoStack.size(), 101u) << where;
-        ASSERT_EQ(proc->undoStack.capacity(), undoRoom) << where;
-        ASSERT_EQ(proc->redoStack.capacity(), redoRoom) << where;
-        ASSERT_EQ(proc->undoStack.data(), undoData) << where;
-        ASSERT_EQ(proc->redoStack.data(), redoData) << where;
+        const size_t cap = proc->isShapeGestureOpen() ? 101u : 100u;
+        ASSERT_LE(undoDepth(*proc), cap) << where;
     };
     const auto apply = [&](char op)
     {
@@ -233,7 +248,7 @@ TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
         proc->endShapeEdit();
         for (int i = 0; i < 101; ++i)
             proc->setCustomShape(numbered(next++ % 900));
-        ASSERT_EQ(proc->undoStack.size(), 100u);
+        ASSERT_EQ(undoDepth(*proc), 100u);
 
         for (size_t k = 0; k < seq.size(); ++k)
         {
@@ -242,7 +257,8 @@ TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
         }
     }
 
-    // The same over a long random run of edits, gestures, undos and redos.
+    // The same over a long random run of edits, gestures, undos and redos
+    // (counting the steps costs up to 200 renders: every 25th step).
     juce::Random rng(11);
     proc->endShapeEdit();
     for (int i = 0; i < 101; ++i)
@@ -251,7 +267,8 @@ TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
     {
         const char op = "beesuuurrr"[rng.nextInt(10)];
         apply(op);
-        check("random step " + std::to_string(k));
+        if (k % 25 == 0)
+            check("random step " + std::to_string(k));
     }
 }
 
@@ -268,43 +285,45 @@ TEST_F(CurveStore, RedoAfterAnUndoneGestureDropsTheOldestStep)
     proc->endShapeEdit();
     ASSERT_TRUE(proc->redoShape());
 
-    EXPECT_EQ(proc->undoStack.size(), 100u);
-    EXPECT_TRUE(proc->undoStack.front() == numbered(1)); // numbered(0) dropped
-    EXPECT_TRUE(proc->undoStack.back() == numbered(100));
-    EXPECT_TRUE(proc->customShape == numbered(500));
+    EXPECT_TRUE(currentShape(*proc) == numbered(500));
+    const auto history = undoHistory(*proc);
+    ASSERT_EQ(history.size(), 100u);
+    EXPECT_TRUE(history.back() == numbered(1)); // numbered(0) dropped
+    EXPECT_TRUE(history.front() == numbered(100));
 
     proc->beginShapeEdit();
-    EXPECT_EQ(proc->undoStack.size(), 101u);
+    EXPECT_EQ(undoDepth(*proc), 101u);
     proc->endShapeEdit();
-    EXPECT_EQ(proc->undoStack.size(), 100u);
+    EXPECT_EQ(undoDepth(*proc), 100u);
 }
 
 TEST_F(CurveStore, UndoRedoRoundTrip)
 {
     proc->setCustomShape(numbered(1));
     proc->setCustomShape(numbered(2));
-    const auto undoBefore = proc->undoStack;
-    const int versionBefore = proc->shapeVersion;
+    const int versionBefore = proc->readShapeVersion();
 
     ASSERT_TRUE(proc->undoShape());
-    EXPECT_TRUE(proc->customShape == numbered(1));
-    EXPECT_EQ(proc->shapeVersion, versionBefore + 1);
+    EXPECT_TRUE(currentShape(*proc) == numbered(1));
+    EXPECT_EQ(proc->readShapeVersion(), versionBefore + 1);
+    EXPECT_TRUE(proc->canRedoShape());
     ASSERT_TRUE(proc->redoShape());
-    EXPECT_TRUE(proc->customShape == numbered(2));
-    EXPECT_EQ(proc->undoStack, undoBefore);
-    EXPECT_TRUE(proc->redoStack.empty());
+    EXPECT_TRUE(currentShape(*proc) == numbered(2));
+    EXPECT_FALSE(proc->canRedoShape());
+    const std::vector<Uvo::ShapeData> expected { numbered(1), Uvo::defaultShape() };
+    EXPECT_EQ(undoHistory(*proc), expected);
 
     proc->undoShape();
     proc->setCustomShape(numbered(3));
-    EXPECT_TRUE(proc->redoStack.empty());
+    EXPECT_FALSE(proc->canRedoShape());
 }
 
 TEST_F(CurveStore, EmptyStacksChangeNothing)
 {
-    const int version = proc->shapeVersion;
+    const int version = proc->readShapeVersion();
     EXPECT_FALSE(proc->undoShape());
     EXPECT_FALSE(proc->redoShape());
-    EXPECT_EQ(proc->shapeVersion, version);
+    EXPECT_EQ(proc->readShapeVersion(), version);
     EXPECT_FALSE(customOn());
 }
 
@@ -336,10 +355,10 @@ TEST_F(CurveStore, FactoryCopyFallsBackToRipple)
     for (int index : { -1, 12, 2 })
     {
         proc->copyFactoryToCustom(index);
-        EXPECT_TRUE(proc->customShape == ripple) << index;
+        EXPECT_TRUE(currentShape(*proc) == ripple) << index;
     }
     proc->copyFactoryToCustom(10); // Surge: a straight ramp
-    EXPECT_EQ(proc->customShape.numPoints, 2);
+    EXPECT_EQ(currentShape(*proc).numPoints, 2);
     EXPECT_TRUE(customOn());
 }
 
@@ -354,7 +373,6 @@ TEST_F(CurveStore, TheNextBlockPlaysTheNewestTable)
         juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0f, 2048);
     proc->processBlock(buffer, midi);
 
-    EXPECT_EQ(proc->engine.lastSourceVersion, proc->shapeVersion);
     // Depth 0.75 at amount 80 %: gain 0.4.
     EXPECT_NEAR(buffer.getSample(0, 2047), 1.0f - 0.75f * 0.8f, 1e-5f);
 }

@@ -1,4 +1,5 @@
 #include "engine/UvoAudioProcessor.h"
+#include "tests/common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -209,16 +210,16 @@ TEST(Snapshot, FreshInstanceGivesTheDefaults)
 TEST(Snapshot, ConvertsRawValues)
 {
     UvoAudioProcessor p;
-    p.amountParam->store(100.0f);
-    p.rateParam->store(2.5f); // halves away from zero
-    p.tensionParam->store(-50.0f);
-    p.customParam->store(0.5f);
+    setRawParameter(p, ParamIds::amount, 100.0f);
+    setRawParameter(p, ParamIds::rate, 2.5f); // halves away from zero
+    setRawParameter(p, ParamIds::tension, -50.0f);
+    setRawParameter(p, ParamIds::custom, 0.5f);
     auto s = p.getParams();
     EXPECT_EQ(s.amount, 1.0f);
     EXPECT_EQ(s.rate, 3);
     EXPECT_EQ(s.tension, -0.5f);
     EXPECT_FALSE(s.custom);
-    p.customParam->store(1.0f);
+    setRawParameter(p, ParamIds::custom, 1.0f);
     EXPECT_TRUE(p.getParams().custom);
 }
 
@@ -229,9 +230,8 @@ TEST(Snapshot, NonFiniteRawValueReadsAsTheDefault)
                           -std::numeric_limits<float>::infinity() };
     for (float v : bad)
     {
-        for (auto* raw : { p.amountParam, p.curveParam, p.rateParam, p.triggerParam, p.nudgeParam, p.thresholdParam,
-                           p.customParam, p.tensionParam, p.smoothParam })
-            raw->store(v);
+        for (const auto* id : ParamIds::all)
+            setRawParameter(p, id, v);
         const auto s = p.getParams();
         const auto d = UvoAudioProcessor().getParams();
         EXPECT_EQ(s.amount, d.amount);

@@ -3,6 +3,7 @@
 
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/ShapeData.h"
+#include "tests/common/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ protected:
     void SetUp() override
     {
         proc->prepareToPlay(48000.0, 1024);
-        *proc->amountParam = 100.0f;
-        *proc->curveParam = 6.0f; // Gate: a full dip for the first 45 % of the cycle
+        setRawParameter(*proc, ParamIds::amount, 100.0f);
+        setRawParameter(*proc, ParamIds::curve, 6.0f); // Gate: a full dip for the first 45 % of the cycle
     }
 
     juce::AudioBuffer<float> ones(int n)
@@ -51,12 +52,11 @@ TEST(ProcessorEngineFresh, FirstBlockWorksWithoutPrepare)
     // No play head: SYNC runs freely on Ripple, which starts on a full dip.
     EXPECT_NEAR(buffer.getSample(0, 47), 1.0f - 0.8f, 1e-3f);
     EXPECT_EQ(buffer.getSample(0, 479), buffer.getSample(1, 479));
-    EXPECT_EQ(proc->engine.sampleRate, 48000.0);
 }
 
 TEST_F(ProcessorEngine, NoteOnRestartsTheCurveAtItsOffset)
 {
-    *proc->triggerParam = 1.0f;
+    setRawParameter(*proc, ParamIds::trigger, 1.0f);
     auto buffer = ones(256);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 0), 20); // velocity 0: a note-off
@@ -68,13 +68,13 @@ TEST_F(ProcessorEngine, NoteOnRestartsTheCurveAtItsOffset)
     EXPECT_FLOAT_EQ(buffer.getSample(0, 100), 1.0f - 1.0f / 48.0f);
     EXPECT_NEAR(buffer.getSample(1, 147), 0.0f, 1e-6f);
     EXPECT_EQ(buffer.getSample(1, 148), 0.0f);
-    EXPECT_EQ(proc->engine.triggerCount.load(), 1);
+    EXPECT_EQ(proc->readTriggerCount(), 1);
     EXPECT_TRUE(midi.isEmpty());
 }
 
 TEST_F(ProcessorEngine, NoteOnsOutsideTheBlockActOnItsEdges)
 {
-    *proc->triggerParam = 1.0f;
+    setRawParameter(*proc, ParamIds::trigger, 1.0f);
     auto buffer = ones(256);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 1000);
@@ -86,20 +86,20 @@ TEST_F(ProcessorEngine, NoteOnsOutsideTheBlockActOnItsEdges)
 
 TEST_F(ProcessorEngine, AtMost512NoteOnsPerBlock)
 {
-    *proc->triggerParam = 1.0f;
+    setRawParameter(*proc, ParamIds::trigger, 1.0f);
     auto buffer = ones(1024);
     juce::MidiBuffer midi;
     for (int i = 0; i < 600; ++i)
         midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), i);
     proc->processBlock(buffer, midi);
-    EXPECT_EQ(proc->engine.triggerCount.load(), 512);
+    EXPECT_EQ(proc->readTriggerCount(), 512);
 }
 
 TEST_F(ProcessorEngine, MidiIsClearedInEveryMode)
 {
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        *proc->triggerParam = mode;
+        setRawParameter(*proc, ParamIds::trigger, mode);
         auto buffer = ones(64);
         juce::MidiBuffer midi;
         midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 3);
@@ -122,8 +122,11 @@ TEST_F(ProcessorEngine, HostTempoIsTakenOnlyWhenUsable)
         auto buffer = ones(32);
         proc->processBlock(buffer, midi);
         EXPECT_EQ(proc->lastHostBpm.load(), 98.0) << bpm;
-        EXPECT_EQ(proc->engine.tempoBpm, 98.0) << bpm;
     }
+
+    // Without a position the cycle runs freely at the tempo taken: 128 samples
+    // of a quarter note at 98 BPM.
+    EXPECT_NEAR(proc->readDisplayPhase(), 128.0 * 98.0 / (48000.0 * 60.0), 1e-6);
     proc->setPlayHead(nullptr);
 }
 
@@ -140,7 +143,7 @@ TEST_F(ProcessorEngine, SyncFollowsThePlayHead)
     juce::MidiBuffer midi;
     proc->processBlock(buffer, midi);
     EXPECT_EQ(buffer.getSample(0, 511), 1.0f);
-    EXPECT_NEAR(proc->engine.phase, 0.5 + 511.0 / 24000.0, 1e-6);
+    EXPECT_NEAR(proc->readDisplayPhase(), 0.5 + 511.0 / 24000.0, 1e-6);
 
     head.info.setPpqPosition(1.0); // on the beat: the dip starts at sample 0
     buffer = ones(512);
@@ -155,8 +158,8 @@ TEST_F(ProcessorEngine, BypassPassesAudioAndRestsTheCurve)
     auto buffer = ones(1000);
     juce::MidiBuffer midi;
     proc->processBlock(buffer, midi);
-    const float shownPhase = proc->engine.displayPhase.load();
-    ASSERT_LT(proc->engine.displayGain.load(), 1.0f);
+    const float shownPhase = proc->readDisplayPhase();
+    ASSERT_LT(proc->readDisplayGain(), 1.0f);
 
     buffer = ones(1000);
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 90), 3);
@@ -164,10 +167,13 @@ TEST_F(ProcessorEngine, BypassPassesAudioAndRestsTheCurve)
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(buffer.getSample(0, i), 1.0f);
     EXPECT_TRUE(midi.isEmpty());
-    EXPECT_EQ(proc->engine.displayGain.load(), 1.0f);
-    EXPECT_EQ(proc->engine.displayPhase.load(), shownPhase);
-    EXPECT_EQ(proc->engine.phase, -1.0);
-    EXPECT_EQ(proc->engine.gain, 1.0f);
+    EXPECT_EQ(proc->readDisplayGain(), 1.0f);
+    EXPECT_EQ(proc->readDisplayPhase(), shownPhase);
+
+    // The gain was let go to 1: the next block slews down from there.
+    buffer = ones(1000);
+    proc->processBlock(buffer, midi);
+    EXPECT_FLOAT_EQ(buffer.getSample(0, 0), 1.0f - 1.0f / 48.0f);
 }
 
 TEST_F(ProcessorEngine, PrepareKeepsTempoAndCounter)
@@ -178,20 +184,23 @@ TEST_F(ProcessorEngine, PrepareKeepsTempoAndCounter)
     auto buffer = ones(48000);
     juce::MidiBuffer midi;
     proc->processBlock(buffer, midi);
-    const auto count = proc->engine.triggerCount.load();
+    const auto count = proc->readTriggerCount();
     ASSERT_GT(count, 0);
 
     proc->prepareToPlay(44100.0, 512);
-    EXPECT_EQ(proc->engine.tempoBpm, 140.0);
-    EXPECT_EQ(proc->engine.triggerCount.load(), count);
-    EXPECT_EQ(proc->engine.rampLength, 1323);
-    EXPECT_EQ(proc->engine.phase, -1.0);
+    EXPECT_EQ(proc->readTriggerCount(), count);
+
+    // With no host at all, the free-running cycle restarts at the new rate
+    // and the tempo last taken.
     proc->setPlayHead(nullptr);
+    buffer = ones(441);
+    proc->processBlock(buffer, midi);
+    EXPECT_NEAR(proc->readDisplayPhase(), 441.0 * 140.0 / (44100.0 * 60.0), 1e-6);
 }
 
 // A block of no samples still does the block's own work (side-chain flag,
-// tempo, the newest custom table, MIDI cleared, band change) but runs no chunk:
-// the curve, the counter and the display values stay where they were.
+// tempo, MIDI cleared) but runs no chunk, whatever changed since the last
+// block: the curve, the counter and the display values stay where they were.
 TEST_F(ProcessorEngine, ZeroSampleBlockDoesTheBlockWorkButNoChunk)
 {
     FixedPlayHead head;
@@ -207,19 +216,17 @@ TEST_F(ProcessorEngine, ZeroSampleBlockDoesTheBlockWorkButNoChunk)
         juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0f, 700);
     juce::MidiBuffer midi;
     proc->processBlock(buffer, midi);
-    ASSERT_LT(proc->engine.displayGain.load(), 1.0f);
+    ASSERT_LT(proc->readDisplayGain(), 1.0f);
 
-    const float gainBefore = proc->engine.displayGain.load();
-    const float phaseBefore = proc->engine.displayPhase.load();
-    const double enginePhaseBefore = proc->engine.phase;
-    const int32_t countBefore = proc->engine.triggerCount.load();
+    const float gainBefore = proc->readDisplayGain();
+    const float phaseBefore = proc->readDisplayPhase();
+    const int32_t countBefore = proc->readTriggerCount();
 
     // Message-thread changes waiting for the next block.
     auto shape = Uvo::defaultShape();
     shape.points[1].x = 0.3f;
     proc->setCustomShape(shape);
-    ASSERT_NE(proc->tableExchange.sharedIndex.load() & 4, 0); // a table waits for the reader
-    *proc->bandParam = 1.0f;
+    setRawParameter(*proc, ParamIds::band, 1.0f);
     head.info.setBpm(140.0);
     proc->sidechainActive = false;
     midi.addEvent(juce::MidiMessage::noteOn(1, 36, (juce::uint8) 100), 0);
@@ -231,14 +238,10 @@ TEST_F(ProcessorEngine, ZeroSampleBlockDoesTheBlockWorkButNoChunk)
     EXPECT_TRUE(midi.isEmpty());
     EXPECT_TRUE(proc->sidechainActive.load());
     EXPECT_EQ(proc->lastHostBpm.load(), 140.0);
-    EXPECT_EQ(proc->tableExchange.sharedIndex.load() & 4, 0); // the new table was taken
-    EXPECT_EQ(proc->tableExchange.slots[(size_t) proc->tableExchange.readIndex].version, proc->shapeVersion);
-    EXPECT_EQ(proc->currentBand, 1);
 
-    EXPECT_EQ(proc->engine.displayGain.load(), gainBefore);
-    EXPECT_EQ(proc->engine.displayPhase.load(), phaseBefore);
-    EXPECT_EQ(proc->engine.phase, enginePhaseBefore);
-    EXPECT_EQ(proc->engine.triggerCount.load(), countBefore);
+    EXPECT_EQ(proc->readDisplayGain(), gainBefore);
+    EXPECT_EQ(proc->readDisplayPhase(), phaseBefore);
+    EXPECT_EQ(proc->readTriggerCount(), countBefore);
 
     proc->setPlayHead(nullptr);
 }

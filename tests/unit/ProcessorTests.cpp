@@ -65,39 +65,6 @@ TEST(Processor, BusLayouts)
             << (c.sidechain ? c.sidechain->getDescription() : juce::String("none"));
 }
 
-TEST(Processor, PrepareDerivesRateConstants)
-{
-    struct Case
-    {
-        double rate;
-        int rampLength;
-        float glide;
-    };
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const auto& c :
-         { Case { 0.0, 1920, 0.0110496f }, Case { -5.0, 1920, 0.0110496f }, Case { inf, 1920, 0.0110496f },
-           Case { std::nan(""), 1920, 0.0110496f }, Case { 1.0e12, 1920, 0.0110496f },
-           Case { 48000.0, 1920, 0.0110496f }, Case { 44100.0, 1764, 0.0120209f } })
-    {
-        UvoAudioProcessor p;
-        p.prepareToPlay(c.rate, 512);
-        EXPECT_EQ(p.bandRampLength, c.rampLength) << c.rate;
-        EXPECT_NEAR(p.crossoverGlideCoef, c.glide, 1e-6f) << c.rate;
-    }
-}
-
-TEST(Processor, PrepareWithLowBandSetsItsWeightsAtOnce)
-{
-    UvoAudioProcessor p;
-    p.bandParam->store(1.0f);
-    p.prepareToPlay(48000.0, 512);
-    EXPECT_EQ(p.currentBand, 1);
-    EXPECT_EQ(p.bandWeights[0], 0.0f);
-    EXPECT_EQ(p.bandWeights[1], 1.0f);
-    EXPECT_EQ(p.bandWeights[2], 0.0f);
-    EXPECT_EQ(p.bandRampSamplesLeft, 0);
-}
-
 TEST(Processor, BypassedBlockPassesAudioAndConsumesMidi)
 {
     UvoAudioProcessor p;

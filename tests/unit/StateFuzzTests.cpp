@@ -516,35 +516,35 @@ TEST(SavedStateFuzz, DamagedStatesRestoreConsistentlyOrChangeNothing)
     {
         if (iteration % 200 == 0)
             p.setStateInformation(valid.getData(), (int) valid.getSize());
-        if (p.undoStack.empty())
+        if (!p.canUndoShape())
             p.setCustomShape(iteration % 2 == 0 ? edit : Uvo::defaultShape());
 
         const auto block = fuzz.mutate(valid);
         const auto before = save(p);
-        const int versionBefore = p.shapeVersion;
-        const size_t undoBefore = p.undoStack.size();
+        const int versionBefore = p.readShapeVersion();
+        const bool undoBefore = p.canUndoShape(); // at most one step deep here
         const int gridBefore = p.gridDivisions.load();
 
         p.setStateInformation(block.getData(), (int) block.getSize());
 
         const auto after = save(p);
-        const bool didRestore = p.shapeVersion != versionBefore;
+        const bool didRestore = p.readShapeVersion() != versionBefore;
         ASSERT_EQ(didRestore, wellFramedUvo(block)) << "iteration " << iteration;
 
         if (!didRestore)
         {
             ++refused;
             ASSERT_EQ(after, before) << "iteration " << iteration;
-            ASSERT_EQ(p.undoStack.size(), undoBefore);
+            ASSERT_EQ(p.canUndoShape(), undoBefore);
             ASSERT_EQ(p.gridDivisions.load(), gridBefore);
             continue;
         }
 
         ++restored;
-        ASSERT_EQ(p.shapeVersion, versionBefore + 1);
-        ASSERT_TRUE(p.undoStack.empty());
-        ASSERT_TRUE(p.redoStack.empty());
-        ASSERT_TRUE(finiteShape(p.customShape)) << "iteration " << iteration;
+        ASSERT_EQ(p.readShapeVersion(), versionBefore + 1);
+        ASSERT_FALSE(p.canUndoShape());
+        ASSERT_FALSE(p.canRedoShape());
+        ASSERT_TRUE(finiteShape(p.readCustomShape().shape)) << "iteration " << iteration;
         ASSERT_GE(p.gridDivisions.load(), 0);
         ASSERT_LE(p.gridDivisions.load(), 32);
         for (const auto* id : ParamIds::all)

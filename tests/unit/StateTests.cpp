@@ -35,19 +35,20 @@ struct Fingerprint
 {
     juce::MemoryBlock saved;
     int shapeVersion;
-    size_t undo;
-    size_t redo;
+    bool canUndo;
+    bool canRedo;
     int grid;
 
     bool operator==(const Fingerprint& o) const
     {
-        return saved == o.saved && shapeVersion == o.shapeVersion && undo == o.undo && redo == o.redo && grid == o.grid;
+        return saved == o.saved && shapeVersion == o.shapeVersion && canUndo == o.canUndo && canRedo == o.canRedo
+               && grid == o.grid;
     }
 };
 
 Fingerprint fingerprint(UvoAudioProcessor& p)
 {
-    return { save(p), (int) p.shapeVersion, p.undoStack.size(), p.redoStack.size(), p.gridDivisions.load() };
+    return { save(p), p.readShapeVersion(), p.canUndoShape(), p.canRedoShape(), p.gridDivisions.load() };
 }
 
 // A processor with something in every part of its state.
@@ -125,7 +126,7 @@ TEST(SavedState, EveryStaleShapeAndEditorChildIsReplaced)
                           .replace("<EDITOR grid=\"8\"/>", "<EDITOR grid=\"4\"/><EDITOR grid=\"32\"/>");
     ASSERT_TRUE(text.contains("<SHAPE points=\"0,1;1,0\"/>")) << text;
     restore(p, frame(text));
-    EXPECT_TRUE(p.customShape == shapeOf("0,0;1,1"));
+    EXPECT_TRUE(p.readCustomShape().shape == shapeOf("0,0;1,1"));
     EXPECT_EQ(p.gridDivisions.load(), 4);
 
     p.setCustomShape(shapeOf("0,0.5;1,0.5"));
@@ -159,19 +160,22 @@ TEST(SavedState, RoundTripIntoAFreshInstance)
 
     UvoAudioProcessor q;
     q.setCustomShape(shapeOf("0,1;1,0"));
-    const int versionBefore = q.shapeVersion;
+    const int versionBefore = q.readShapeVersion();
     restore(q, block);
 
     for (const auto* id : ParamIds::all)
         EXPECT_EQ(plainValue(q, id), plainValue(p, id)) << id;
-    EXPECT_TRUE(q.customShape == p.customShape);
+    EXPECT_TRUE(q.readCustomShape().shape == p.readCustomShape().shape);
     EXPECT_EQ(q.gridDivisions.load(), 16);
-    EXPECT_TRUE(q.undoStack.empty());
-    EXPECT_TRUE(q.redoStack.empty());
-    EXPECT_GT(q.shapeVersion, versionBefore);
-    EXPECT_EQ(q.customTable.version, q.shapeVersion);
-    for (int i = 0; i <= 8192; i += 512)
-        EXPECT_EQ(q.customTable.table[(size_t) i], p.customTable.table[(size_t) i]) << i;
+    EXPECT_FALSE(q.canUndoShape());
+    EXPECT_FALSE(q.canRedoShape());
+    EXPECT_GT(q.readShapeVersion(), versionBefore);
+    auto restoredTable = std::make_unique<VersionedTable>();
+    auto savedTable = std::make_unique<VersionedTable>();
+    q.readCustomTable(*restoredTable);
+    p.readCustomTable(*savedTable);
+    EXPECT_EQ(restoredTable->version, q.readShapeVersion());
+    EXPECT_EQ(restoredTable->table, savedTable->table);
 }
 
 TEST(SavedState, CorruptBlocksChangeNothing)
@@ -273,8 +277,8 @@ TEST(SavedState, CorruptBlocksChangeNothing)
     {
         UvoAudioProcessor p;
         dirty(p);
-        ASSERT_FALSE(p.undoStack.empty());
-        ASSERT_FALSE(p.redoStack.empty());
+        ASSERT_TRUE(p.canUndoShape());
+        ASSERT_TRUE(p.canRedoShape());
         const auto before = fingerprint(p);
         p.setStateInformation(c.block.getData(), (int) c.block.getSize());
         EXPECT_TRUE(fingerprint(p) == before) << c.name;
@@ -320,12 +324,12 @@ TEST(SavedState, AcceptedBlocksWithMissingOrOddParts)
     {
         UvoAudioProcessor p;
         dirty(p);
-        const int versionBefore = p.shapeVersion;
+        const int versionBefore = p.readShapeVersion();
         restore(p, frame(c.text));
-        EXPECT_EQ(Uvo::shapeToString(p.customShape), c.expectedPoints) << c.name;
-        EXPECT_TRUE(p.undoStack.empty()) << c.name;
-        EXPECT_TRUE(p.redoStack.empty()) << c.name;
-        EXPECT_EQ(p.shapeVersion, versionBefore + 1) << c.name;
+        EXPECT_EQ(Uvo::shapeToString(p.readCustomShape().shape), c.expectedPoints) << c.name;
+        EXPECT_FALSE(p.canUndoShape()) << c.name;
+        EXPECT_FALSE(p.canRedoShape()) << c.name;
+        EXPECT_EQ(p.readShapeVersion(), versionBefore + 1) << c.name;
         EXPECT_EQ(plainValue(p, "amount"), 80.0f) << c.name;
         EXPECT_EQ(p.apvts.state.getType().toString(), "UVO") << c.name;
         EXPECT_TRUE(xmlTextOf(save(p)).contains("<UVO>")) << c.name;
@@ -435,11 +439,16 @@ TEST(SavedState, SaveOffTheMessageThreadNeverCopiesAHalfWrittenCurve)
 }
 
 // A host restoring on its own thread while the editor edits: the two publish
-// through one exchange, which has a single writer. Every table the audio side
-// takes must be one whole curve, and the exchange must keep its three slots apart.
+// the table the audio thread plays through one exchange, which has a single
+// writer. Every block the audio thread plays must take one whole curve.
+//
+// At 1 kHz the gain may move a full swing per sample, so with the amount at
+// 100 % every output sample is 1 minus the depth read from the table: a block
+// played from one flat curve is one value throughout, 0.25 or 0.75.
 TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
 {
     UvoAudioProcessor p;
+    p.prepareToPlay(1000.0, 256);
     const auto flat = [](float level)
     {
         Uvo::ShapeData s;
@@ -448,27 +457,32 @@ TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
         s.points[1] = { 1.0f, level, 0.0f };
         return s;
     };
+    p.setParameterByName("amount", 100.0f);
     p.setCustomShape(flat(0.25f)); // depth 0.75 everywhere
     const auto block = save(p);
     const auto edit = flat(0.75f); // depth 0.25 everywhere
 
     std::atomic<bool> stop { false };
     std::atomic<int> torn { 0 };
-    std::atomic<int> backwards { 0 };
+    std::atomic<int> blocks { 0 };
     std::thread audio(
         [&]
         {
-            int lastVersion = 0;
-            while (!stop.load())
+            juce::AudioBuffer<float> buffer(2, 256);
+            juce::MidiBuffer midi;
+            while (!stop.load() || blocks.load() < 50)
             {
-                const auto& slot = p.tableExchange.acquire();
-                const float first = slot.table[0];
-                for (size_t j = 1; j < slot.table.size(); j += 97)
-                    if (slot.table[j] != first)
-                        ++torn;
-                if (slot.version < lastVersion)
-                    ++backwards;
-                lastVersion = slot.version;
+                for (int ch = 0; ch < 2; ++ch)
+                    juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 1.0f, 256);
+                p.processBlock(buffer, midi);
+                const float first = buffer.getSample(0, 0);
+                bool whole = first == 0.25f || first == 0.75f;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        whole = whole && buffer.getSample(ch, i) == first;
+                if (!whole)
+                    ++torn;
+                ++blocks;
             }
         });
     std::thread host(
@@ -485,12 +499,9 @@ TEST(SavedState, RestoreOffTheMessageThreadAndEditsNeverPublishAtOnce)
     audio.join();
 
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(backwards.load(), 0);
-    const int shared = p.tableExchange.sharedIndex.load() & CurveTableExchange::indexMask;
-    EXPECT_NE(shared, p.tableExchange.writeIndex);
-    EXPECT_NE(shared, p.tableExchange.readIndex);
-    EXPECT_NE(p.tableExchange.writeIndex, p.tableExchange.readIndex);
-    EXPECT_EQ(p.customTable.version, p.shapeVersion);
+    auto table = std::make_unique<VersionedTable>();
+    p.readCustomTable(*table);
+    EXPECT_EQ(table->version, p.readShapeVersion());
 }
 
 // Two host threads restoring different blocks while a third saves: every save
