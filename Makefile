@@ -5,6 +5,7 @@
 # `make test-sanitizers` builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer,
 #                        then with ThreadSanitizer, each in its own folder, and runs them
 # `make bench`           builds the benchmarks and runs them with repetitions
+#                        (`make bench-build` only builds them)
 # `make deps`            only installs the missing Debian packages and the test locale
 #
 # Each build type gets its own folder (build-release, build-debug, build-asan,
@@ -29,7 +30,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNC
 # is run again next time instead of being taken for a finished one.
 configured = $(1)/.uvo-configured-$(2)
 
-.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench clean
+.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build clean
 
 all: install
 
@@ -59,10 +60,12 @@ test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
-bench: configure
+bench-build: configure
 	cmake --build $(BUILD_DIR) --target UvoBench -j $(JOBS)
-	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.2 --benchmark_repetitions=$(BENCH_REPETITIONS) \
-		--benchmark_report_aggregates_only=true
+
+bench: bench-build
+	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.1 --benchmark_repetitions=$(BENCH_REPETITIONS) \
+		--benchmark_enable_random_interleaving=true
 
 # --- sanitizers --------------------------------------------------------------------
 # Optimised a little (-O1) with line tables, so the reports point at source lines.
