@@ -23,6 +23,8 @@ CMAKE_ARGS ?=
 # Repetitions of every benchmark case in `make bench`.
 BENCH_REPETITIONS ?= 9
 
+# Ninja (installed by `make deps`) keeps every core busy across targets.
+GENERATOR ?= Ninja
 # ccache speeds up rebuilds when it is installed; the build does not need it.
 LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -41,7 +43,7 @@ deps:
 $(call configured,$(BUILD_DIR),$(BUILD_TYPE)):
 	@bash cmake/install-deps.sh
 	@rm -f $(BUILD_DIR)/.uvo-configured-*
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_ARGS)
 	@touch $@
 
 configure: $(call configured,$(BUILD_DIR),$(BUILD_TYPE))
@@ -80,13 +82,13 @@ export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 $(call configured,$(ASAN_DIR),asan):
 	@bash cmake/install-deps.sh
 	@rm -f $(ASAN_DIR)/.uvo-configured-*
-	cmake -S . -B $(ASAN_DIR) -DUVO_SANITIZER=address $(SANITIZER_CONFIG)
+	cmake -S . -B $(ASAN_DIR) -G "$(GENERATOR)" -DUVO_SANITIZER=address $(SANITIZER_CONFIG)
 	@touch $@
 
 $(call configured,$(TSAN_DIR),tsan):
 	@bash cmake/install-deps.sh
 	@rm -f $(TSAN_DIR)/.uvo-configured-*
-	cmake -S . -B $(TSAN_DIR) -DUVO_SANITIZER=thread $(SANITIZER_CONFIG)
+	cmake -S . -B $(TSAN_DIR) -G "$(GENERATOR)" -DUVO_SANITIZER=thread $(SANITIZER_CONFIG)
 	@touch $@
 
 test-asan: $(call configured,$(ASAN_DIR),asan)

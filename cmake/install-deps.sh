@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake ninja-build pkg-config
     juce-modules-source
     libgtest-dev googletest libbenchmark-dev
     libfreetype-dev libfontconfig1-dev fonts-dejavu-core
