@@ -40,5 +40,7 @@ template <typename Callback> void callOnMessageThread(Callback&& callback)
 }
 } // namespace juce
 
-#include <juce_audio_processors/format_types/juce_VST3PluginFormat.cpp>
+// In this order: the format's code uses the flag cache.
 #include <juce_audio_processors/utilities/juce_FlagCache.h>
+
+#include <juce_audio_processors/format_types/juce_VST3PluginFormat.cpp>
