@@ -72,12 +72,6 @@ bench: bench-build
 # --- sanitizers --------------------------------------------------------------------
 # Optimised a little (-O1) with line tables, so the reports point at source lines.
 SANITIZER_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUVO_BUILD_BENCH=OFF $(LAUNCHER) $(CMAKE_ARGS)
-SANITIZER_TARGETS = UvoDspTests UvoTests UvoHostTests
-
-# Fatal on the first report, so ctest marks the test failed.
-export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:halt_on_error=1
-export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 
 $(call configured,$(ASAN_DIR),asan):
 	@bash cmake/install-deps.sh
@@ -91,15 +85,19 @@ $(call configured,$(TSAN_DIR),tsan):
 	cmake -S . -B $(TSAN_DIR) -G "$(GENERATOR)" -DUVO_SANITIZER=thread $(SANITIZER_CONFIG)
 	@touch $@
 
+# A report ends the test process (undefined behaviour is built to be fatal),
+# so ctest counts the test as failed.
+test-asan: export UBSAN_OPTIONS ?= print_stacktrace=1
 test-asan: $(call configured,$(ASAN_DIR),asan)
 	@echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 	@echo "   (UvoAllocTests is left out: it counts calls into the allocator that ASan replaces)"
-	cmake --build $(ASAN_DIR) --target $(SANITIZER_TARGETS) -j $(JOBS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure
 
+test-tsan: export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 test-tsan: $(call configured,$(TSAN_DIR),tsan)
 	@echo "== ThreadSanitizer =="
-	cmake --build $(TSAN_DIR) --target $(SANITIZER_TARGETS) UvoAllocTests -j $(JOBS)
+	cmake --build $(TSAN_DIR) -j $(JOBS)
 	ctest --test-dir $(TSAN_DIR) --output-on-failure
 
 test-sanitizers:
