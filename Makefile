@@ -1,43 +1,108 @@
-# `make`       installs what is missing, builds the plug-in in Release and
-#              installs Uvo.vst3 into ~/.vst3
-# `make test`  builds and runs every test through ctest
-# `make bench` builds and runs the benchmarks
+# `make`                 installs what is missing, builds the plug-in and installs
+#                        Uvo.vst3 into ~/.vst3 (BUILD_TYPE=Release by default;
+#                        `make BUILD_TYPE=Debug` builds and installs a Debug one)
+# `make test`            builds and runs every test through ctest
+# `make test-sanitizers` builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer,
+#                        then with ThreadSanitizer, each in its own folder, and runs them
+# `make bench`           builds the benchmarks and runs them with repetitions
+#                        (`make bench-build` only builds them)
+# `make deps`            only installs the missing Debian packages and the test locale
+#
+# Each build type gets its own folder (build-release, build-debug, build-asan,
+# build-tsan). A folder counts as configured only once cmake has succeeded in it.
 
-BUILD_DIR ?= build
 BUILD_TYPE ?= Release
+BUILD_DIR ?= build-$(shell echo '$(BUILD_TYPE)' | tr '[:upper:]' '[:lower:]')
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 VST3_DIR ?= $(HOME)/.vst3
-BUNDLE := $(BUILD_DIR)/Uvo_artefacts/$(BUILD_TYPE)/VST3/Uvo.vst3
+BUNDLE = $(BUILD_DIR)/Uvo_artefacts/$(BUILD_TYPE)/VST3/Uvo.vst3
+ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+# Extra cmake arguments for every configure, e.g. CMAKE_ARGS=-DUVO_WERROR=OFF
+CMAKE_ARGS ?=
+# Repetitions of every benchmark case in `make bench`.
+BENCH_REPETITIONS ?= 9
 
-.PHONY: all deps configure plugin install test bench clean
+# Ninja (installed by `make deps`) keeps every core busy across targets.
+GENERATOR ?= Ninja
+# ccache speeds up rebuilds when it is installed; the build does not need it.
+LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+# Written after a successful configure only, so an interrupted or failed one
+# is run again next time instead of being taken for a finished one.
+configured = $(1)/.uvo-configured-$(2)
+
+.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build clean
 
 all: install
 
 deps:
 	@bash cmake/install-deps.sh
 
-$(BUILD_DIR)/CMakeCache.txt:
-	@$(MAKE) --no-print-directory deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+# --- the plug-in and the plain tests --------------------------------------------
+$(call configured,$(BUILD_DIR),$(BUILD_TYPE)):
+	@bash cmake/install-deps.sh
+	@rm -f $(BUILD_DIR)/.uvo-configured-*
+	cmake -S . -B $(BUILD_DIR) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) $(CMAKE_ARGS)
+	@touch $@
 
-configure: $(BUILD_DIR)/CMakeCache.txt
+configure: $(call configured,$(BUILD_DIR),$(BUILD_TYPE))
 
 plugin: configure
 	cmake --build $(BUILD_DIR) --target Uvo_VST3 -j $(JOBS)
 
 install: plugin
+	@test -d "$(BUNDLE)" || { echo "No bundle at $(BUNDLE)" >&2; exit 1; }
 	@mkdir -p "$(VST3_DIR)"
 	@rm -rf "$(VST3_DIR)/Uvo.vst3"
 	cp -R "$(BUNDLE)" "$(VST3_DIR)/"
-	@echo "Installed $(VST3_DIR)/Uvo.vst3"
+	@echo "Installed $(BUILD_TYPE) build: $(VST3_DIR)/Uvo.vst3"
 
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
-bench: configure
+bench-build: configure
 	cmake --build $(BUILD_DIR) --target UvoBench -j $(JOBS)
-	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.2
+
+bench: bench-build
+	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.1 --benchmark_repetitions=$(BENCH_REPETITIONS) \
+		--benchmark_enable_random_interleaving=true
+
+# --- sanitizers --------------------------------------------------------------------
+# Optimised a little (-O1) with line tables, so the reports point at source lines.
+SANITIZER_CONFIG = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUVO_BUILD_BENCH=OFF $(LAUNCHER) $(CMAKE_ARGS)
+
+$(call configured,$(ASAN_DIR),asan):
+	@bash cmake/install-deps.sh
+	@rm -f $(ASAN_DIR)/.uvo-configured-*
+	cmake -S . -B $(ASAN_DIR) -G "$(GENERATOR)" -DUVO_SANITIZER=address $(SANITIZER_CONFIG)
+	@touch $@
+
+$(call configured,$(TSAN_DIR),tsan):
+	@bash cmake/install-deps.sh
+	@rm -f $(TSAN_DIR)/.uvo-configured-*
+	cmake -S . -B $(TSAN_DIR) -G "$(GENERATOR)" -DUVO_SANITIZER=thread $(SANITIZER_CONFIG)
+	@touch $@
+
+# A report ends the test process (undefined behaviour is built to be fatal),
+# so ctest counts the test as failed.
+test-asan: export UBSAN_OPTIONS ?= print_stacktrace=1
+test-asan: $(call configured,$(ASAN_DIR),asan)
+	@echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+	@echo "   (UvoAllocTests is left out: it counts calls into the allocator that ASan replaces)"
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure
+
+test-tsan: export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
+test-tsan: $(call configured,$(TSAN_DIR),tsan)
+	@echo "== ThreadSanitizer =="
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	ctest --test-dir $(TSAN_DIR) --output-on-failure
+
+test-sanitizers:
+	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

@@ -55,5 +55,6 @@ void BM_FitPointsToTable(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Uvo::fitPointsToTable(table, 8192, 0.006f));
 }
-BENCHMARK(BM_FitPointsToTable)->Name("FitPoints/curve")->DenseRange(0, 11);
+// Every factory curve but the straight one (10), which is the baseline.
+BENCHMARK(BM_FitPointsToTable)->Name("FitPoints/curve")->DenseRange(0, 9)->Arg(11);
 } // namespace

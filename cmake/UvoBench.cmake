@@ -16,12 +16,3 @@ target_link_libraries(UvoBench PRIVATE
     juce::juce_recommended_config_flags
     benchmark::benchmark)
 
-# The band-path baseline uses juce::dsp::LinkwitzRileyFilter, which pulls in
-# juce_dsp's object and, through it, juce_audio_formats. Debian's JUCE builds
-# the Ogg Vorbis and FLAC readers against the system libraries.
-foreach(lib vorbisfile vorbisenc vorbis ogg FLAC)
-    find_library(UVO_BENCH_LIB_${lib} ${lib})
-    if(UVO_BENCH_LIB_${lib})
-        target_link_libraries(UvoBench PRIVATE ${UVO_BENCH_LIB_${lib}})
-    endif()
-endforeach()

@@ -6,6 +6,18 @@
 #   UvoHostTests  - loads the built Uvo.vst3 through JUCE's VST3 hosting, as a DAW does
 
 find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Each GoogleTest case becomes a ctest test of its own, run in a process of its
+# own, so a skipped case shows as skipped and a failure names its case. The
+# list is read from the binary when ctest starts (it may run under a
+# sanitizer, which is slower to start than the build expects).
+function(uvo_add_gtest target)
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
+        PROPERTIES LABELS ${target})
+endfunction()
 
 file(GLOB UVO_DSP_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dsp/*.cpp)
 file(GLOB UVO_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/*.cpp)
@@ -30,10 +42,13 @@ target_link_libraries(UvoDspTests PRIVATE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags
     GTest::gtest_main)
-add_test(NAME UvoDspTests COMMAND UvoDspTests)
-# The factory block's thread-safe first build, in a process where nothing built it before.
+uvo_add_gtest(UvoDspTests)
+# The factory block's thread-safe first build, in a process where nothing built
+# it before. Each discovered case runs alone in its process too; this entry
+# keeps that guarantee named, whatever becomes of the discovery.
 add_test(NAME UvoDspTests.FactoryFirstBuild
     COMMAND UvoDspTests --gtest_filter=FactoryCurves.ConcurrentFirstCallsSeeOneBuiltBlock)
+set_tests_properties(UvoDspTests.FactoryFirstBuild PROPERTIES LABELS UvoDspTests)
 
 # --- tests that link the plug-in's shared code
 function(uvo_add_shared_code_test name)
@@ -49,11 +64,14 @@ function(uvo_add_shared_code_test name)
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         GTest::gtest)
-    add_test(NAME ${name} COMMAND ${name})
+    uvo_add_gtest(${name})
 endfunction()
 
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
-if(UVO_ALLOC_TEST_SOURCES)
+if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
+    # AddressSanitizer replaces the allocator these tests count.
+    message(STATUS "UvoAllocTests left out of the AddressSanitizer build")
+elseif(UVO_ALLOC_TEST_SOURCES)
     uvo_add_shared_code_test(UvoAllocTests ${UVO_ALLOC_TEST_SOURCES})
     # JUCE's HeapBlock (AudioBuffer, MidiBuffer, Array) calls the C allocator
     # directly: where the linker can wrap it, the counter sees those calls too.
@@ -64,22 +82,17 @@ if(UVO_ALLOC_TEST_SOURCES)
     endif()
 endif()
 
-# --- the built bundle, loaded through JUCE's own VST3 hosting
-juce_add_console_app(UvoHostTests PRODUCT_NAME "UvoHostTests")
-target_sources(UvoHostTests PRIVATE ${UVO_HOST_TEST_SOURCES})
+# --- the built bundle, loaded through JUCE's own VST3 hosting. The JUCE modules
+# are the plug-in's (UvoJuce); JuceVst3Hosting.cpp adds the VST3 format.
+add_executable(UvoHostTests ${UVO_HOST_TEST_SOURCES})
 target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(UvoHostTests PRIVATE
-    ${UVO_TEST_COMMON_DEFINITIONS}
+    UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_VST=0
-    JUCE_PLUGINHOST_LADSPA=0
-    JUCE_PLUGINHOST_LV2=0
     UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}")
 target_link_libraries(UvoHostTests PRIVATE
-    juce::juce_audio_processors
-    juce::juce_gui_extra
-    juce::juce_recommended_config_flags
+    UvoJuce
     juce::juce_recommended_warning_flags
     GTest::gtest)
 add_dependencies(UvoHostTests Uvo_VST3)
-add_test(NAME UvoHostTests COMMAND UvoHostTests)
+uvo_add_gtest(UvoHostTests)

@@ -1,8 +1,8 @@
+#include "common/DecimalCommaLocale.h"
 #include "shapes/ShapeData.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -253,27 +253,16 @@ TEST(ShapeText, FormatsLikePercentNineG)
 
 TEST(ShapeText, DecimalPointIgnoresTheLocale)
 {
-    const char* commaLocales[] = { "fr_FR.UTF-8", "fr_FR.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR", "de_DE" };
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const char* found = nullptr;
-
-    for (const auto* name : commaLocales)
-        if (std::setlocale(LC_NUMERIC, name) != nullptr)
-        {
-            found = name;
-            break;
-        }
-
-    if (found == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const ScopedDecimalCommaLocale comma;
+    if (comma.name() == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma is installed (make deps generates fr_FR.UTF-8)";
 
     const auto text = Uvo::shapeToString(Uvo::defaultShape());
     ShapeData back;
     const bool parsed = Uvo::shapeFromString(text, back);
-    std::setlocale(LC_NUMERIC, previous.c_str());
 
-    EXPECT_EQ(text, "0,0,0.550000012;0.600000024,1,0;1,1,0") << found;
-    EXPECT_TRUE(parsed && back == Uvo::defaultShape()) << found;
+    EXPECT_EQ(text, "0,0,0.550000012;0.600000024,1,0;1,1,0") << comma.name();
+    EXPECT_TRUE(parsed && back == Uvo::defaultShape()) << comma.name();
 }
 
 TEST(ShapeText, ParseFailuresLeaveTheTargetUntouched)

@@ -1,3 +1,4 @@
+#include "common/DecimalCommaLocale.h"
 #include "engine/UvoAudioProcessor.h"
 #include "tests/common/ProcessorTestSupport.h"
 
@@ -108,6 +109,35 @@ TEST(ValueTexts, CrossoverTextsReadBackToTheirValues)
                            Typed { "2 KHZ", 2000.0f }, Typed { "99999", 2000.0f }, Typed { "1,5 kHz", 1500.0f },
                            Typed { "80 Hz", 80.0f } })
         EXPECT_NEAR(range.convertFrom0to1(crossover.getValueForText(t.text)), t.hz, 0.5f) << t.text;
+}
+
+// A host on a French system shows the same texts and reads them back.
+TEST(ValueTexts, DecimalPointUnderADecimalCommaLocale)
+{
+    const ScopedDecimalCommaLocale comma;
+    if (comma.name() == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma is installed (make deps generates fr_FR.UTF-8)";
+
+    UvoAudioProcessor p;
+    struct Case
+    {
+        const char* id;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "amount", 9.9f, "9.9 %" },          { "amount", 80.5f, "80.5 %" },   { "nudge", -3.2f, "-3.2 ms" },
+        { "threshold", -20.5f, "-20.5 dB" },  { "tension", 12.5f, "+12.5 %" }, { "smooth", 0.3f, "0.3 %" },
+        { "crossover", 1250.0f, "1.25 kHz" },
+    };
+    for (const auto& c : cases)
+    {
+        auto& parameter = param(p, c.id);
+        const auto& range = parameter.getNormalisableRange();
+        const auto text = parameter.getText(range.convertTo0to1(c.value), 0);
+        EXPECT_EQ(text, juce::String(c.text)) << c.id << " under " << comma.name();
+        EXPECT_NEAR(range.convertFrom0to1(parameter.getValueForText(text)), c.value, 0.01f) << c.id;
+    }
 }
 
 TEST(Parameters, LayoutAsTheHostSeesIt)

@@ -1,0 +1,59 @@
+# JUCE's modules, compiled once per build configuration.
+#
+# JUCE hands its modules to CMake as interface libraries that carry their
+# sources, so every target linking one compiles its own copy of the module's
+# large unity files. Instead, the plug-in's modules go into one static library,
+# UvoJuce, built exactly as the plug-in's shared code would build them (its
+# JucePlugin_ settings included). The plug-in links it, and so do the test
+# binaries that would otherwise compile the same modules again:
+#   Uvo (shared code)  -> UvoJuce   and through it UvoTests, UvoAllocTests, UvoBench
+#   UvoHostTests       -> UvoJuce   plus JUCE's VST3 hosting in one unit of its own,
+#                                   since the plug-in itself hosts nothing
+#   UvoDspTests        juce_core and juce_audio_basics only, of its own: it must
+#                      build without any GUI module
+
+# uvo_add_juce_library(<name> PLUGIN <shared code target> MODULES <juce::module>...)
+function(uvo_add_juce_library name)
+    cmake_parse_arguments(ARG "" "PLUGIN" "MODULES" ${ARGN})
+
+    add_library(${name} STATIC)
+    target_link_libraries(${name}
+        PRIVATE ${ARG_MODULES}
+        PUBLIC juce::juce_recommended_config_flags)
+    # Debian's JUCE reads PNG and JPEG through the system libraries; JUCE's own
+    # targets link them the same way.
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        target_link_libraries(${name} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+    # It also builds juce_audio_formats' Ogg Vorbis and FLAC readers against the
+    # system libraries: whatever pulls that object in (juce_dsp does) needs them.
+    foreach(lib vorbisfile vorbisenc vorbis ogg FLAC)
+        find_library(UVO_SYSTEM_LIB_${lib} ${lib})
+        if(UVO_SYSTEM_LIB_${lib})
+            target_link_libraries(${name} PRIVATE ${UVO_SYSTEM_LIB_${lib}})
+        endif()
+    endforeach()
+
+    # What code using the modules needs: their include paths and settings,
+    # without their sources.
+    foreach(module IN LISTS ARG_MODULES)
+        target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(${name} INTERFACE $<TARGET_PROPERTY:${module},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+
+    # The plug-in's own settings (JucePlugin_Name, JUCE_SHARED_CODE, ...), which
+    # a few module sources read, so the modules come out as they would inside
+    # the shared code target.
+    get_target_property(pluginDefinitions ${ARG_PLUGIN} COMPILE_DEFINITIONS)
+    if(pluginDefinitions)
+        target_compile_definitions(${name} PRIVATE ${pluginDefinitions})
+    endif()
+
+    # As for the shared code: position independent (it ends up in the VST3
+    # module) and nothing exported from the bundle but its entry points.
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE TRUE
+        VISIBILITY_INLINES_HIDDEN TRUE
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()

@@ -1,0 +1,61 @@
+#pragma once
+
+// Puts the process under a locale that writes numbers with a decimal comma
+// (French, else German), both the C locale (printf, strtod) and the global C++
+// locale (streams), for the life of the object, then restores both. A
+// producer's machine may well run like this; texts the plug-in writes or reads
+// must not change. `make deps` generates fr_FR.UTF-8.
+
+#include <clocale>
+#include <locale>
+#include <stdexcept>
+#include <string>
+
+class ScopedDecimalCommaLocale
+{
+public:
+    ScopedDecimalCommaLocale()
+    {
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        for (const auto* name : { "fr_FR.UTF-8", "fr_FR.utf8", "de_DE.UTF-8", "de_DE.utf8" })
+        {
+            if (std::setlocale(LC_ALL, name) == nullptr)
+                continue;
+            try
+            {
+                std::locale cppLocale(name);
+                if (std::string(std::localeconv()->decimal_point) == ","
+                    && std::use_facet<std::numpunct<char>>(cppLocale).decimal_point() == ',')
+                {
+                    previousC = previous;
+                    previousCpp = std::locale::global(cppLocale);
+                    active = name;
+                    return;
+                }
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+            std::setlocale(LC_ALL, previous.c_str());
+        }
+    }
+
+    ~ScopedDecimalCommaLocale()
+    {
+        if (active == nullptr)
+            return;
+        std::locale::global(previousCpp);
+        std::setlocale(LC_ALL, previousC.c_str());
+    }
+
+    ScopedDecimalCommaLocale(const ScopedDecimalCommaLocale&) = delete;
+    ScopedDecimalCommaLocale& operator=(const ScopedDecimalCommaLocale&) = delete;
+
+    // The locale in force, or nullptr when none with a decimal comma is installed.
+    const char* name() const { return active; }
+
+private:
+    const char* active = nullptr;
+    std::string previousC;
+    std::locale previousCpp;
+};
