@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class UvoAudioProcessor;
 
@@ -144,6 +145,10 @@ private:
     PointerState pointerState() const;
     void placeOverlay(juce::Component& overlay);
     void paintStaticLayer(juce::Graphics& g);
+    void compositeStaticLayer(juce::Graphics& g, float scale) const;
+
+    // Two rows of horizontally enlarged backdrop pixels; sized once per layer size.
+    std::vector<juce::uint16> enlargeRows;
 
     // The raw band and crossover values (JUCE's atomic parameter storage).
     std::atomic<float>* bandValue = nullptr;

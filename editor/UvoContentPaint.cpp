@@ -26,6 +26,70 @@ void drawLine(juce::Graphics& g, const juce::String& text, juce::Rectangle<float
     g.drawText(text, area, justification, true);
 }
 
+// Bilinear enlargement of one image into another of the same pixel format, as JUCE's
+// medium resampling quality draws it (pixel centres aligned, edges clamped), done separably:
+// each source row is widened once, then every destination row blends two widened rows.
+void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::vector<juce::uint16>& rows)
+{
+    const juce::Image::BitmapData src(source, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData dst(destination, juce::Image::BitmapData::writeOnly);
+    const int sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
+    const int channels = src.pixelStride;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || channels != dst.pixelStride)
+        return;
+
+    const size_t rowLength = (size_t) dw * (size_t) channels;
+    if (rows.size() != 2 * rowLength)
+        rows.assign(2 * rowLength, 0);
+    juce::uint16* widened[2] = { rows.data(), rows.data() + rowLength };
+    int widenedRow[2] = { -1, -1 };
+
+    // Source position of a destination pixel centre, in 1/256 of a pixel, clamped to the image.
+    const auto sourcePosition = [](int i, int sourceSize, int destinationSize)
+    {
+        const auto p = ((2 * (juce::int64) i + 1) * sourceSize * 256) / (2 * (juce::int64) destinationSize) - 128;
+        return (int) juce::jlimit((juce::int64) 0, (juce::int64)(sourceSize - 1) * 256, p);
+    };
+
+    const auto widen = [&](int sourceRow, juce::uint16* out)
+    {
+        const auto* line = src.getLinePointer(sourceRow);
+        for (int x = 0; x < dw; ++x)
+        {
+            const int p = sourcePosition(x, sw, dw);
+            const int x0 = p >> 8, w = p & 255;
+            const int x1 = juce::jmin(x0 + 1, sw - 1);
+            const auto* a = line + x0 * channels;
+            const auto* b = line + x1 * channels;
+            for (int c = 0; c < channels; ++c)
+                out[x * channels + c] = (juce::uint16)(a[c] * (256 - w) + b[c] * w);
+        }
+    };
+
+    for (int y = 0; y < dh; ++y)
+    {
+        const int p = sourcePosition(y, sh, dh);
+        const int y0 = p >> 8, w = p & 255;
+        const int y1 = juce::jmin(y0 + 1, sh - 1);
+
+        // Keep the widened rows y0 and y1, reusing whichever is already there.
+        for (const int wanted : { y0, y1 })
+            if (widenedRow[0] != wanted && widenedRow[1] != wanted)
+            {
+                const int slot = (widenedRow[0] == y0 || widenedRow[0] == y1) ? 1 : 0;
+                widen(wanted, widened[slot]);
+                widenedRow[slot] = wanted;
+            }
+        const auto* top = widened[widenedRow[0] == y0 ? 0 : 1];
+        const auto* bottom = widened[widenedRow[0] == y1 ? 0 : 1];
+
+        auto* out = dst.getLinePointer(y);
+        const juce::uint32 wTop = (juce::uint32)(256 - w), wBottom = (juce::uint32) w;
+        for (size_t i = 0; i < rowLength; ++i)
+            out[i] = (juce::uint8)((top[i] * wTop + bottom[i] * wBottom + 32768u) >> 16);
+    }
+}
+
 void drawSectionLabel(juce::Graphics& g, const juce::String& text, float x, float y, float width)
 {
     drawLine(g, text, { x, y, width, 12.0f }, Palette::dim, 8.0f, bold, 0.14f, juce::Justification::centredLeft);
@@ -75,6 +139,23 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
     g.fillRect(790.0f, 304.0f, 1.0f, 80.0f);
 }
 
+void UvoContent::compositeStaticLayer(juce::Graphics& g, float scale) const
+{
+    // Most of the static layer is transparent: blend only where it draws (the two cards, the
+    // top line, the version and the grid label), a little wider for antialiased edges.
+    static const juce::Rectangle<float> drawnAreas[] = {
+        { 638.0f, 40.0f, 272.0f, 248.0f }, { 10.0f, 296.0f, 900.0f, 96.0f }, { 52.0f, 8.0f, 588.0f, 24.0f },
+        { 812.0f, 9.0f, 74.0f, 20.0f },    { 100.0f, 266.0f, 40.0f, 22.0f },
+    };
+    juce::RectangleList<int> region;
+    for (const auto& area : drawnAreas)
+        region.addWithoutMerging((area * scale).expanded(2.0f * scale).getSmallestIntegerContainer());
+
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(region);
+    g.drawImageAt(staticLayer, 0, 0);
+}
+
 void UvoContent::paint(juce::Graphics& g)
 {
     const float s = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
@@ -114,29 +195,27 @@ void UvoContent::paint(juce::Graphics& g)
             drawLiquidBackground(bg, design);
         }
 
-        juce::Graphics ag(animatedLayer);
+        // The quarter-resolution backdrop is enlarged with bilinear (medium quality) filtering:
+        // at scale 1 straight onto the layer; above it to design size, then cheaply (low
+        // quality) to the device.
         if (s > 1.01f)
         {
-            // Two steps: a smooth enlargement to design size, then a cheap one to the device.
             if (!designImage.isValid() || designImage.getWidth() != designWidth
                 || designImage.getHeight() != designHeight)
                 designImage = juce::Image(juce::Image::RGB, designWidth, designHeight, false, juce::NativeImageType());
-            {
-                juce::Graphics dg(designImage);
-                dg.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
-                dg.drawImageTransformed(
-                    backgroundImage,
-                    juce::AffineTransform::scale((float) designWidth / (float) qw, (float) designHeight / (float) qh));
-            }
-            ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-            ag.drawImageTransformed(designImage, juce::AffineTransform::scale((float) w / (float) designWidth,
-                                                                              (float) h / (float) designHeight));
+            enlargeBilinear(backgroundImage, designImage, enlargeRows);
         }
         else
         {
-            ag.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
-            ag.drawImageTransformed(backgroundImage,
-                                    juce::AffineTransform::scale((float) w / (float) qw, (float) h / (float) qh));
+            enlargeBilinear(backgroundImage, animatedLayer, enlargeRows);
+        }
+
+        juce::Graphics ag(animatedLayer);
+        if (s > 1.01f)
+        {
+            ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+            ag.drawImageTransformed(designImage, juce::AffineTransform::scale((float) w / (float) designWidth,
+                                                                              (float) h / (float) designHeight));
         }
         ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
 
@@ -147,7 +226,7 @@ void UvoContent::paint(juce::Graphics& g)
         }
 
         ag.setOpacity(1.0f);
-        ag.drawImageAt(staticLayer, 0, 0);
+        compositeStaticLayer(ag, s);
 
         animatedLayerScale = s;
         animatedLayerDirty = false;
