@@ -143,6 +143,7 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
     }
 
     int fullRepaints = 0;
+    double totalSeconds = 0.0;
     for (auto _ : state)
     {
         Clock::duration spent {};
@@ -160,11 +161,14 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
             editorTime += 1.0 / 60.0;
         }
         fullRepaints += content.repaintCounts.full - fullBefore;
-        state.SetIterationTime(std::chrono::duration<double>(spent).count());
+        const double seconds = std::chrono::duration<double>(spent).count();
+        totalSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
     state.counters["full_repaints_per_s"] =
         benchmark::Counter((double) fullRepaints / (double) state.iterations(), benchmark::Counter::kDefaults);
-    state.counters["core_pct"] = benchmark::Counter(100.0, benchmark::Counter::kAvgIterationsRate);
+    // Seconds of work per second of editor time, as a percentage of one core.
+    state.counters["core_pct"] = 100.0 * totalSeconds / (double) state.iterations();
 }
 
 void cachedImageBaseline(benchmark::State& state, int width)
@@ -178,6 +182,7 @@ void cachedImageBaseline(benchmark::State& state, int width)
     }
     juce::Image target(juce::Image::RGB, width, height, true);
 
+    double totalSeconds = 0.0;
     for (auto _ : state)
     {
         const auto start = Clock::now();
@@ -186,9 +191,11 @@ void cachedImageBaseline(benchmark::State& state, int width)
             juce::Graphics g(target);
             g.drawImageAt(panel, 0, 0);
         }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        totalSeconds += seconds;
+        state.SetIterationTime(seconds);
     }
-    state.counters["core_pct"] = benchmark::Counter(100.0, benchmark::Counter::kAvgIterationsRate);
+    state.counters["core_pct"] = 100.0 * totalSeconds / (double) state.iterations();
 }
 } // namespace
 

@@ -38,10 +38,13 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || channels != dst.pixelStride)
         return;
 
+    // Scratch: two widened rows, then the left source column and its weight for every column.
     const size_t rowLength = (size_t) dw * (size_t) channels;
-    if (rows.size() != 2 * rowLength)
-        rows.assign(2 * rowLength, 0);
+    if (rows.size() != 2 * rowLength + 2 * (size_t) dw)
+        rows.assign(2 * rowLength + 2 * (size_t) dw, 0);
     juce::uint16* widened[2] = { rows.data(), rows.data() + rowLength };
+    juce::uint16* columns = rows.data() + 2 * rowLength;
+    juce::uint16* weights = columns + dw;
     int widenedRow[2] = { -1, -1 };
 
     // Source position of a destination pixel centre, in 1/256 of a pixel, clamped to the image.
@@ -51,16 +54,22 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
         return (int) juce::jlimit((juce::int64) 0, (juce::int64)(sourceSize - 1) * 256, p);
     };
 
+    for (int x = 0; x < dw; ++x)
+    {
+        const int p = sourcePosition(x, sw, dw);
+        columns[x] = (juce::uint16)(p >> 8);
+        weights[x] = (juce::uint16)(p & 255);
+    }
+    const int lastColumn = sw - 1;
+
     const auto widen = [&](int sourceRow, juce::uint16* out)
     {
         const auto* line = src.getLinePointer(sourceRow);
         for (int x = 0; x < dw; ++x)
         {
-            const int p = sourcePosition(x, sw, dw);
-            const int x0 = p >> 8, w = p & 255;
-            const int x1 = juce::jmin(x0 + 1, sw - 1);
+            const int x0 = columns[x], w = weights[x];
             const auto* a = line + x0 * channels;
-            const auto* b = line + x1 * channels;
+            const auto* b = line + juce::jmin(x0 + 1, lastColumn) * channels;
             for (int c = 0; c < channels; ++c)
                 out[x * channels + c] = (juce::uint16)(a[c] * (256 - w) + b[c] * w);
         }
@@ -195,15 +204,15 @@ void UvoContent::paint(juce::Graphics& g)
             drawLiquidBackground(bg, design);
         }
 
-        // The quarter-resolution backdrop is enlarged with bilinear (medium quality) filtering:
-        // at scale 1 straight onto the layer; above it to design size, then cheaply (low
-        // quality) to the device.
+        // The quarter-resolution backdrop is enlarged with bilinear filtering: at scale 1 straight
+        // onto the layer; above it first to the design size, then from there to the device.
         if (s > 1.01f)
         {
             if (!designImage.isValid() || designImage.getWidth() != designWidth
                 || designImage.getHeight() != designHeight)
                 designImage = juce::Image(juce::Image::RGB, designWidth, designHeight, false, juce::NativeImageType());
             enlargeBilinear(backgroundImage, designImage, enlargeRows);
+            enlargeBilinear(designImage, animatedLayer, enlargeRows);
         }
         else
         {
@@ -211,12 +220,6 @@ void UvoContent::paint(juce::Graphics& g)
         }
 
         juce::Graphics ag(animatedLayer);
-        if (s > 1.01f)
-        {
-            ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-            ag.drawImageTransformed(designImage, juce::AffineTransform::scale((float) w / (float) designWidth,
-                                                                              (float) h / (float) designHeight));
-        }
         ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
 
         {
