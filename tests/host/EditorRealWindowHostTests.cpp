@@ -142,6 +142,10 @@ TEST_F(EditorRealWindow, OpensRunsAndResizesWithinItsLimitsAtItsRatio)
         { 500, 200, 644, 280 },
         { 1380, 600, 1380, 600 },
         { 2000, 1000, 1840, 800 },
+        // Shapes inside the limits that only the ratio of 2.3 corrects.
+        { 1200, 400, 920, 400 },
+        { 1000, 800, 1000, 435 },
+        { 700, 700, 700, 305 },
     };
     for (const auto& c : cases)
     {
