@@ -4,6 +4,7 @@
 
 #include "common/MessagePump.h"
 #include "host/HostFixture.h"
+#include "host/StderrCapture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,52 +14,6 @@
 
 namespace
 {
-// Collects what the process writes to stderr while it lives: a debug build of the plug-in
-// reports its assertions there.
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-#if JUCE_LINUX || JUCE_BSD
-        if (std::getenv("UVO_KEEP_STDERR") != nullptr)
-            return;
-        std::fflush(stderr);
-        saved = ::dup(2);
-        if (auto* f = std::fopen(file.getFile().getFullPathName().toRawUTF8(), "w"))
-        {
-            ::dup2(::fileno(f), 2);
-            std::fclose(f);
-        }
-#endif
-    }
-
-    ~StderrCapture() { restore(); }
-
-    juce::String finish()
-    {
-        restore();
-        return file.getFile().loadFileAsString();
-    }
-
-private:
-    void restore()
-    {
-#if JUCE_LINUX || JUCE_BSD
-        if (saved >= 0)
-        {
-            std::fflush(stderr);
-            ::dup2(saved, 2);
-            ::close(saved);
-            saved = -1;
-        }
-#endif
-    }
-
-    juce::TemporaryFile file { ".log" };
-    int saved = -1;
-};
-
 // One plug-in instance with its editor in a window of its own on the desktop.
 struct PluginWindow
 {
@@ -121,7 +76,7 @@ protected:
         EXPECT_FALSE(log.contains("Leaked objects")) << log;
     }
 
-    StderrCapture capture;
+    host::StderrCapture capture;
 };
 } // namespace
 
