@@ -470,3 +470,62 @@ TEST_F(CurveViewDisplay, SteadyPaintingReusesLayersFontsAndGradients)
     EXPECT_NE(slots[6], nullptr); // curve area
     EXPECT_NE(slots[7], nullptr); // background
 }
+
+namespace
+{
+// Stands in for the view's cached image to count the repaints asked of it.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    int& count;
+    explicit RepaintCounter(int& c) : count(c) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return ++count > 0; }
+    bool invalidate(const juce::Rectangle<int>&) override { return ++count > 0; }
+    void releaseResources() override {}
+};
+} // namespace
+
+TEST_F(CurveViewDisplay, RepaintsOnlyWhatNeedsIt)
+{
+    int repaints = 0;
+    view.setVisible(true);
+    view.setCachedComponentImage(new RepaintCounter(repaints));
+    repaints = 0; // installing it repaints once
+    const auto paintNow = [this]
+    {
+        juce::Image image(juce::Image::ARGB, designWidth, designHeight, true);
+        juce::Graphics g(image);
+        view.paint(g);
+    };
+
+    EXPECT_TRUE(view.refreshFromProcessor()); // first refresh: everything to draw
+    EXPECT_EQ(repaints, 1);
+    paintNow();
+
+    // Nothing moves and the mouse is elsewhere: no repaint at all.
+    repaints = 0;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(view.refreshFromProcessor());
+    EXPECT_EQ(repaints, 0);
+
+    // Equal overlay text and equal mode: nothing; a new text or mode: one repaint each.
+    view.setOverlayText({});
+    view.setEditMode(false);
+    EXPECT_EQ(repaints, 0);
+    view.setOverlayText("AIGUS");
+    EXPECT_EQ(repaints, 1);
+    view.setEditMode(true);
+    EXPECT_EQ(repaints, 2);
+
+    // resized marks the layers dirty but leaves the repaint to the caller.
+    paintNow();
+    view.refreshFromProcessor();
+    repaints = 0;
+    view.resized();
+    EXPECT_EQ(repaints, 0);
+    EXPECT_TRUE(view.arePathsDirty());
+    EXPECT_TRUE(view.refreshFromProcessor());
+    EXPECT_EQ(repaints, 1);
+
+    view.setCachedComponentImage(nullptr);
+}

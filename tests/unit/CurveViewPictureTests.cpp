@@ -266,3 +266,46 @@ TEST_F(CurveViewPictures, NoHandleIsDrawnWhereNoneCanBeGrabbed)
             EXPECT_GT(centre.getGreen(), 150) << centre.toDisplayString(true);
     }
 }
+
+TEST_F(CurveViewPictures, GridLinesFollowTheModeAndTheGridSetting)
+{
+    const struct
+    {
+        bool edit;
+        int grid;
+        int verticalLines;
+        int horizontalLines;
+    } cases[] = {
+        { false, 16, 3, 3 }, { true, 0, 3, 3 }, { true, 1, 0, 9 },   { true, 4, 3, 9 },
+        { true, 5, 4, 9 },   { true, 8, 7, 9 }, { true, 32, 31, 9 },
+    };
+
+    // Lines brighten single columns (rows) of the grid layer's otherwise even background.
+    const auto countLines = [](const juce::Image& layer, bool vertical, int from, int to, int across)
+    {
+        int lines = 0;
+        for (int i = from; i < to; ++i)
+        {
+            const auto at = [&](int k) {
+                return vertical ? layer.getPixelAt(k, across).getBrightness()
+                                : layer.getPixelAt(across, k).getBrightness();
+            };
+            if (at(i) > at(i - 1) + 0.004f && at(i) > at(i + 1) + 0.004f)
+                ++lines;
+        }
+        return lines;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.edit ? "edit" : "view") + ", grid " + juce::String(c.grid));
+        processor.gridDivisions.store(c.grid);
+        view.setEditMode(c.edit);
+        view.refreshFromProcessor();
+        render();
+        const auto& layer = view.getGridLayer();
+        // A row between the top two horizontal lines, a column between the first two vertical ones.
+        EXPECT_EQ(countLines(layer, true, 12, 608, 32), c.verticalLines);
+        EXPECT_EQ(countLines(layer, false, 20, 208, 16), c.horizontalLines);
+    }
+}
