@@ -98,6 +98,9 @@ public:
     RepaintCounts repaintCounts;
 
     static const juce::Rectangle<int> liveWaveArea;
+    // Where the static layer draws (cards, top line, version, grid label); only these parts of
+    // it are blended onto the backdrop.
+    static const std::array<juce::Rectangle<float>, 5> staticLayerAreas;
 
     UvoAudioProcessor& processor;
     LiquidLook look;

@@ -105,6 +105,14 @@ void drawSectionLabel(juce::Graphics& g, const juce::String& text, float x, floa
 }
 } // namespace
 
+const std::array<juce::Rectangle<float>, 5> UvoContent::staticLayerAreas { {
+    { 638.0f, 40.0f, 272.0f, 248.0f },
+    { 10.0f, 296.0f, 900.0f, 96.0f },
+    { 52.0f, 8.0f, 588.0f, 24.0f },
+    { 812.0f, 9.0f, 74.0f, 20.0f },
+    { 100.0f, 266.0f, 40.0f, 22.0f },
+} };
+
 void UvoContent::paintStaticLayer(juce::Graphics& g)
 {
     const auto left = juce::Justification::centredLeft;
@@ -150,19 +158,14 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
 
 void UvoContent::compositeStaticLayer(juce::Graphics& g, float scale) const
 {
-    // Most of the static layer is transparent: blend only where it draws (the two cards, the
-    // top line, the version and the grid label), a little wider for antialiased edges.
-    static const juce::Rectangle<float> drawnAreas[] = {
-        { 638.0f, 40.0f, 272.0f, 248.0f }, { 10.0f, 296.0f, 900.0f, 96.0f }, { 52.0f, 8.0f, 588.0f, 24.0f },
-        { 812.0f, 9.0f, 74.0f, 20.0f },    { 100.0f, 266.0f, 40.0f, 22.0f },
-    };
-    juce::RectangleList<int> region;
-    for (const auto& area : drawnAreas)
-        region.addWithoutMerging((area * scale).expanded(2.0f * scale).getSmallestIntegerContainer());
-
-    juce::Graphics::ScopedSaveState state(g);
-    g.reduceClipRegion(region);
-    g.drawImageAt(staticLayer, 0, 0);
+    // Most of the static layer is transparent: blend only where it draws, a little wider for
+    // antialiased edges. The widened areas do not overlap, so no pixel is blended twice.
+    for (const auto& area : staticLayerAreas)
+    {
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion((area * scale).expanded(2.0f * scale).getSmallestIntegerContainer());
+        g.drawImageAt(staticLayer, 0, 0);
+    }
 }
 
 void UvoContent::paint(juce::Graphics& g)

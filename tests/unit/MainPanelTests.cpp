@@ -716,6 +716,32 @@ TEST_F(MainPanel, LayersAreRebuiltOnlyWhenDirtyOrForAnotherScale)
     EXPECT_EQ(content.staticLayerScale, 1.5f);
 }
 
+TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
+{
+    // Only parts of the static layer are composited; a text or card outside them would vanish.
+    processor.setParameterByName("custom", 1.0f);
+    tick();
+    content.showStatus("UN STATUT ASSEZ LONG POUR REMPLIR TOUTE LA LIGNE DU HAUT JUSQU'AU BOUT DE SA PLACE", true);
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        paintAt(content, scale);
+        const juce::Image::BitmapData pixels(content.staticLayer, juce::Image::BitmapData::readOnly);
+        int outside = 0;
+        for (int y = 0; y < content.staticLayer.getHeight(); ++y)
+            for (int x = 0; x < content.staticLayer.getWidth(); ++x)
+            {
+                if (pixels.getPixelColour(x, y).getAlpha() == 0)
+                    continue;
+                const juce::Point<float> design((float) x / scale, (float) y / scale);
+                bool inside = false;
+                for (const auto& area : UvoContent::staticLayerAreas)
+                    inside = inside || area.expanded(2.0f).contains(design);
+                outside += inside ? 0 : 1;
+            }
+        EXPECT_EQ(outside, 0) << scale;
+    }
+}
+
 TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
 {
     for (const float scale : { 0.7f, 1.0f, 1.5f, 2.0f })
