@@ -24,6 +24,13 @@ int validFactoryIndex(int index) noexcept
     return index >= 0 && index < Uvo::numFactoryCurves ? index : Uvo::defaultFactoryCurve;
 }
 
+// The edit button's caption while the editor is off ("ÉDITER").
+juce::String editCaption()
+{
+    return utf8("\xc3\x89"
+                "DITER");
+}
+
 juce::String factoryTitle(int index) { return toUpperFrench(utf8(Uvo::factoryCurveNames[validFactoryIndex(index)])); }
 } // namespace
 
@@ -60,9 +67,7 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
       rateGroup(*p.apvts.getParameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false),
       triggerGroup(*p.apvts.getParameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false),
       bandGroup(*p.apvts.getParameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true),
-      gridChooser({ utf8("\xe2\x80\x94"), "4", "8", "16", "32" }), editButton(utf8("\xc3\x89"
-                                                                                   "DITER"),
-                                                                              PillButton::editIcon),
+      gridChooser({ utf8("\xe2\x80\x94"), "4", "8", "16", "32" }), editButton(editCaption(), PillButton::editIcon),
       undoButton({}, PillButton::undoIcon), redoButton({}, PillButton::redoIcon),
       mirrorButton("MIROIR", PillButton::mirrorIcon), invertButton("INVERSER", PillButton::invertIcon),
       clearButton("EFFACER", PillButton::clearIcon), myCurvesButton("MES COURBES", PillButton::listIcon),
@@ -97,9 +102,9 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
     myCurvesButton.colour = Palette::warm;
     saveButton.colour = Palette::warm;
 
-    editButton.setTooltip(utf8("Dessiner sa courbe : clic = ajouter un point, glisser = d\xc3\xa9placer, poign\xc3\xa9"
-                               "e du milieu = "
-                               "courbure, double-clic = supprimer"));
+    editButton.setTooltip(utf8("Dessiner sa courbe : clic = ajouter un point, glisser = d\xc3\xa9placer, "
+                               "poign\xc3\xa9"
+                               "e du milieu = courbure, double-clic = supprimer"));
     undoButton.setTooltip("Annuler");
     redoButton.setTooltip(utf8("R\xc3\xa9tablir"));
     mirrorButton.setTooltip(utf8("Retourne la courbe dans le temps (la fin devient le d\xc3\xa9"
@@ -205,9 +210,7 @@ void UvoContent::setEditMode(bool on)
         curveView.setEditMode(on);
 
     editButton.active = on;
-    editButton.setButtonText(on ? juce::String("OK")
-                                : utf8("\xc3\x89"
-                                       "DITER"));
+    editButton.setButtonText(on ? juce::String("OK") : editCaption());
     editButton.repaint();
 }
 
