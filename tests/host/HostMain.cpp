@@ -74,7 +74,8 @@ int main(int argc, char** argv)
     std::atexit(finishLeakWatch);
     testing::InitGoogleTest(&argc, argv);
     // Before JUCE's first connection to X, which it never retries.
-    const host::VirtualDisplay display(host::filterMaySelectWindowTests(GTEST_FLAG_GET(filter)));
+    const host::VirtualDisplay display(!GTEST_FLAG_GET(list_tests)
+                                       && host::filterMaySelectWindowTests(GTEST_FLAG_GET(filter)));
     host::reportXErrorsInsteadOfExiting();
 
     std::optional<juce::ScopedJuceInitialiser_GUI> juceInit(std::in_place);

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,11 +84,8 @@ public:
     {
 #if JUCE_LINUX
         const char* current = std::getenv("DISPLAY");
-        if (!wanted || (current != nullptr && *current != 0))
-            return;
-
-        for (int number = 90; number < 160 && pid <= 0; ++number)
-            tryStart(number);
+        if (wanted && (current == nullptr || *current == 0))
+            start();
 #else
         juce::ignoreUnused(wanted);
 #endif
@@ -98,69 +97,75 @@ public:
         if (pid > 0)
         {
             ::kill(pid, SIGTERM); // lets Xvfb remove its lock and socket
-            int status = 0;
-            ::waitpid(pid, &status, 0);
+            ::waitpid(pid, nullptr, 0);
         }
 #endif
     }
-
-    bool started() const noexcept { return pid > 0; }
 
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
 private:
 #if JUCE_LINUX
-    void tryStart(int number)
+    // Xvfb picks a free display number itself and writes it to a pipe once it accepts
+    // connections (-displayfd), so parallel runs never race for a number.
+    void start()
     {
-        const auto name = ":" + juce::String(number);
-        const auto socket = juce::File("/tmp/.X11-unix/X" + juce::String(number));
-        if (socket.exists() || juce::File("/tmp/.X" + juce::String(number) + "-lock").exists())
+        int ready[2] = { -1, -1 };
+        if (::pipe(ready) != 0)
             return;
 
-        const juce::String args[] = { "Xvfb", name, "-screen", "0", "2560x1440x24", "-nolisten", "tcp" };
-        char* argv[8] = {};
-        for (size_t i = 0; i < 7; ++i)
-            argv[i] = const_cast<char*>(args[i].toRawUTF8());
+        const auto fd = juce::String(ready[1]);
+        const char* argv[] = { "Xvfb",         "-displayfd", fd.toRawUTF8(), "-screen", "0",
+                               "2560x1440x24", "-nolisten",  "tcp",          nullptr };
 
         const pid_t parent = ::getpid();
         const pid_t child = ::fork();
-        if (child < 0)
-            return;
         if (child == 0)
         {
             // The server goes with the test run, however the run ends.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent)
                 ::_exit(1);
+            ::close(ready[0]);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execvp("Xvfb", argv);
+            ::execvp("Xvfb", const_cast<char* const*>(argv));
             ::_exit(127);
         }
-
-        // Ready once its socket exists; gone at once when another server took the number.
-        for (int waited = 0; waited < 5000; waited += 20)
+        ::close(ready[1]);
+        if (child < 0)
         {
-            int status = 0;
-            if (::waitpid(child, &status, WNOHANG) == child)
-                return;
-            if (socket.exists())
-            {
-                pid = child;
-                ::setenv("DISPLAY", name.toRawUTF8(), 1);
-                return;
-            }
-            juce::Thread::sleep(20);
+            ::close(ready[0]);
+            return;
+        }
+
+        // The display number, then a newline; nothing at all when Xvfb is missing or fails.
+        std::string number;
+        pollfd wait { ready[0], POLLIN, 0 };
+        while (number.find('\n') == std::string::npos && ::poll(&wait, 1, 10000) > 0)
+        {
+            char buffer[16];
+            const auto n = ::read(ready[0], buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
+            number.append(buffer, (size_t) n);
+        }
+        ::close(ready[0]);
+
+        const auto digits = juce::String(number).trim();
+        if (digits.isNotEmpty() && digits.containsOnly("0123456789"))
+        {
+            pid = child;
+            ::setenv("DISPLAY", (":" + digits).toRawUTF8(), 1);
+            return;
         }
         ::kill(child, SIGTERM);
         ::waitpid(child, nullptr, 0);
     }
 
     pid_t pid = 0;
-#else
-    int pid = 0;
 #endif
 };
 } // namespace host
