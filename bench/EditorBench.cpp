@@ -227,3 +227,43 @@ BENCHMARK_CAPTURE(editorSecond, over, 1840, true)
     ->Name("Editor1840x800/playing_pointer_over")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+namespace
+{
+// The panel's own share of a full repaint: its animated layer rebuilt (backdrop, enlargement,
+// particles, static layer) and drawn, without the children, beside one draw of a cached image
+// of the same size.
+void panelLayerRebuild(benchmark::State& state, float scale)
+{
+    ensureJuceGui();
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    UvoContent content(processor);
+    const int width = juce::roundToInt(920.0f * scale), height = juce::roundToInt(400.0f * scale);
+    juce::Image target(juce::Image::RGB, width, height, true);
+    for (auto _ : state)
+    {
+        content.animatedLayerDirty = true;
+        juce::Graphics g(target);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        content.paint(g);
+    }
+}
+
+void cachedImageDraw(benchmark::State& state, float scale)
+{
+    ensureJuceGui();
+    const int width = juce::roundToInt(920.0f * scale), height = juce::roundToInt(400.0f * scale);
+    juce::Image panel(juce::Image::RGB, width, height, true), target(juce::Image::RGB, width, height, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(target);
+        g.drawImageAt(panel, 0, 0);
+    }
+}
+} // namespace
+
+BENCHMARK_CAPTURE(cachedImageDraw, 1, 1.0f)->Name("PanelLayer920x400/baseline_one_cached_image_draw");
+BENCHMARK_CAPTURE(panelLayerRebuild, 1, 1.0f)->Name("PanelLayer920x400/rebuild_and_draw");
+BENCHMARK_CAPTURE(cachedImageDraw, 2, 2.0f)->Name("PanelLayer1840x800/baseline_one_cached_image_draw");
+BENCHMARK_CAPTURE(panelLayerRebuild, 2, 2.0f)->Name("PanelLayer1840x800/rebuild_and_draw");

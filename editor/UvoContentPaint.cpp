@@ -8,6 +8,7 @@
 #include "editor/look/UiCaches.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -38,13 +39,16 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || channels != dst.pixelStride)
         return;
 
-    // Scratch: two widened rows, then the left source column and its weight for every column.
+    // Scratch: two widened rows (8-bit values), then for every column the byte offsets of its
+    // two source pixels and the weight of the right one.
     const size_t rowLength = (size_t) dw * (size_t) channels;
-    if (rows.size() != 2 * rowLength + 2 * (size_t) dw)
-        rows.assign(2 * rowLength + 2 * (size_t) dw, 0);
+    const size_t scratchSize = 2 * rowLength + 3 * (size_t) dw;
+    if (rows.size() != scratchSize)
+        rows.assign(scratchSize, 0);
     juce::uint16* widened[2] = { rows.data(), rows.data() + rowLength };
-    juce::uint16* columns = rows.data() + 2 * rowLength;
-    juce::uint16* weights = columns + dw;
+    juce::uint16* leftOffsets = rows.data() + 2 * rowLength;
+    juce::uint16* rightOffsets = leftOffsets + dw;
+    juce::uint16* weights = rightOffsets + dw;
     int widenedRow[2] = { -1, -1 };
 
     // Source position of a destination pixel centre, in 1/256 of a pixel, clamped to the image.
@@ -57,22 +61,32 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
     for (int x = 0; x < dw; ++x)
     {
         const int p = sourcePosition(x, sw, dw);
-        columns[x] = (juce::uint16)(p >> 8);
+        leftOffsets[x] = (juce::uint16)((p >> 8) * channels);
+        rightOffsets[x] = (juce::uint16)(juce::jmin((p >> 8) + 1, sw - 1) * channels);
         weights[x] = (juce::uint16)(p & 255);
     }
-    const int lastColumn = sw - 1;
 
     const auto widen = [&](int sourceRow, juce::uint16* out)
     {
         const auto* line = src.getLinePointer(sourceRow);
-        for (int x = 0; x < dw; ++x)
+        const auto blend = [&](auto channelCount)
         {
-            const int x0 = columns[x], w = weights[x];
-            const auto* a = line + x0 * channels;
-            const auto* b = line + juce::jmin(x0 + 1, lastColumn) * channels;
-            for (int c = 0; c < channels; ++c)
-                out[x * channels + c] = (juce::uint16)(a[c] * (256 - w) + b[c] * w);
-        }
+            constexpr int n = decltype(channelCount)::value;
+            for (int x = 0; x < dw; ++x, out += n)
+            {
+                const auto* a = line + leftOffsets[x];
+                const auto* b = line + rightOffsets[x];
+                const int w = weights[x];
+                for (int c = 0; c < n; ++c)
+                    out[c] = (juce::uint16)((a[c] * (256 - w) + b[c] * w + 128) >> 8);
+            }
+        };
+        if (channels == 3)
+            blend(std::integral_constant<int, 3> {});
+        else if (channels == 4)
+            blend(std::integral_constant<int, 4> {});
+        else if (channels == 1)
+            blend(std::integral_constant<int, 1> {});
     };
 
     for (int y = 0; y < dh; ++y)
@@ -93,9 +107,11 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
         const auto* bottom = widened[widenedRow[0] == y1 ? 0 : 1];
 
         auto* out = dst.getLinePointer(y);
-        const juce::uint32 wTop = (juce::uint32)(256 - w), wBottom = (juce::uint32) w;
+        // 8-bit values and weights: every sum fits 16 bits, which lets the compiler blend many
+        // channels at once.
+        const auto wTop = (juce::uint16)(256 - w), wBottom = (juce::uint16) w;
         for (size_t i = 0; i < rowLength; ++i)
-            out[i] = (juce::uint8)((top[i] * wTop + bottom[i] * wBottom + 32768u) >> 16);
+            out[i] = (juce::uint8)((juce::uint16)(top[i] * wTop + bottom[i] * wBottom + 128) >> 8);
     }
 }
 
