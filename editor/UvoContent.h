@@ -146,6 +146,7 @@ public:
 private:
     double now() const;
     PointerState pointerState() const;
+    // Adds an overlay above every other child, over the whole panel.
     void placeOverlay(juce::Component& overlay);
     void paintStaticLayer(juce::Graphics& g);
     void compositeStaticLayer(juce::Graphics& g, float scale) const;

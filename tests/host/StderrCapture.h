@@ -12,7 +12,7 @@
 namespace host
 {
 // Collects what the process writes to stderr while it lives: a debug build of the plug-in
-// reports its assertions there.
+// reports its assertions there. Set UVO_KEEP_STDERR to see the output live instead.
 class StderrCapture
 {
 public:
