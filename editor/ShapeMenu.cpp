@@ -13,9 +13,10 @@ juce::String shapeDisplayName(const juce::File& file)
     return shown.isNotEmpty() ? shown : name;
 }
 
-juce::PopupMenu buildShapeMenu(const juce::Array<juce::File>& files)
+juce::PopupMenu buildShapeMenu(const juce::Array<juce::File>& files, juce::LookAndFeel* look)
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel(look);
     menu.addSectionHeader("MES COURBES");
 
     if (files.isEmpty())

@@ -24,7 +24,9 @@ juce::String shapeDisplayName(const juce::File& file);
 
 // The menu for these files (already in display order). Items 100 + i for the first 899 files,
 // then a disabled "…" when there are more; a disabled placeholder when there are none.
-juce::PopupMenu buildShapeMenu(const juce::Array<juce::File>& files);
+// The menu opens in a window of its own, outside the editor's components, so it is given the
+// look to draw with (the sub-menu takes it from its parent window).
+juce::PopupMenu buildShapeMenu(const juce::Array<juce::File>& files, juce::LookAndFeel* look);
 
 // The file behind a user-curve id: entry id - 100 of the list the menu was built from, or an
 // empty juce::File for an id outside the user-curve range or past the end of the list.

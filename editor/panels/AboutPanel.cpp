@@ -78,9 +78,7 @@ std::vector<AboutPanel::Paragraph> AboutPanel::makeParagraphs(const juce::String
         list.push_back({ text, height, bold, colour, 0 });
     };
 
-    add(utf8("Droits d'auteur : \xc2\xa9 2026 BRESK Darariv. ") + name
-            + utf8(" est publi\xc3\xa9 par BRESK Darariv, qui en d\xc3\xa9tient les droits."),
-        9.5f, false, body);
+    add(utf8("Droits d'auteur : \xc2\xa9 2026 BRESK Darariv."), 9.5f, false, body);
     add(name
             + utf8(" est une cr\xc3\xa9"
                    "ation de BRESK Darariv, label et collectif, d\xc3\xa9velopp\xc3\xa9"
