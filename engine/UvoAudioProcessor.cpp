@@ -1,5 +1,7 @@
 #include "engine/UvoAudioProcessor.h"
 
+#include "editor/UvoAudioProcessorEditor.h"
+
 #include <cmath>
 
 namespace
@@ -180,7 +182,7 @@ double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool UvoAudioProcessor::acceptsMidi() const { return true; }
 bool UvoAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new UvoAudioProcessorEditor(*this); }
 
 bool UvoAudioProcessor::hasEditor() const { return true; }
 

@@ -1,0 +1,50 @@
+#include "UvoAudioProcessorEditor.h"
+
+#include "editor/look/Palette.h"
+#include "engine/UvoAudioProcessor.h"
+
+UvoAudioProcessorEditor::UvoAudioProcessorEditor(UvoAudioProcessor& p)
+    : juce::AudioProcessorEditor(p), content(p), tooltipWindow(this, 700)
+{
+    // The tooltip window is our child, not the panel's: it needs the panel's look for its colours.
+    tooltipWindow.setLookAndFeel(&content.look);
+
+    addAndMakeVisible(content);
+
+    setResizable(true, true);
+    setResizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+    if (auto* bounds = getConstrainer())
+        bounds->setFixedAspectRatio((double) UvoContent::designWidth / (double) UvoContent::designHeight);
+    setSize(UvoContent::designWidth, UvoContent::designHeight);
+
+    startTimer(16);
+}
+
+UvoAudioProcessorEditor::~UvoAudioProcessorEditor()
+{
+    stopTimer();
+    tooltipWindow.setLookAndFeel(nullptr);
+}
+
+void UvoAudioProcessorEditor::paint(juce::Graphics& g)
+{
+    // Only visible where a host gives the window another shape than the panel's.
+    g.fillAll(Palette::background);
+}
+
+void UvoAudioProcessorEditor::resized()
+{
+    // The width sets the scale. A host that ignores the aspect ratio and gives a window too
+    // short for that gets the panel fitted to the height instead, centred, so that nothing is
+    // cut off; the strips beside it show the background.
+    const float widthScale = (float) getWidth() / (float) UvoContent::designWidth;
+    const float heightScale = (float) getHeight() / (float) UvoContent::designHeight;
+    const bool tooShort = (float) UvoContent::designHeight * widthScale > (float) getHeight() + 1.0f;
+    const float scale = tooShort ? heightScale : widthScale;
+    const float left = tooShort ? 0.5f * ((float) getWidth() - (float) UvoContent::designWidth * scale) : 0.0f;
+
+    content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
+    content.setTransform(juce::AffineTransform::scale(scale).translated(left, 0.0f));
+}
+
+void UvoAudioProcessorEditor::timerCallback() { content.tick(); }

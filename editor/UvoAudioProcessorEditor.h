@@ -1,0 +1,34 @@
+#pragma once
+
+#include "editor/UvoContent.h"
+#include "editor/look/UiCaches.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class UvoAudioProcessor;
+
+// The plug-in window: the main panel laid out in its 920 x 400 design space and scaled to the
+// window's width, resizable from 644 x 280 to 1840 x 800 at the ratio 2.3, refreshed by a
+// 16 ms timer.
+class UvoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit UvoAudioProcessorEditor(UvoAudioProcessor& processor);
+    ~UvoAudioProcessorEditor() override;
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    static constexpr int minWidth = 644, minHeight = 280;
+    static constexpr int maxWidth = 1840, maxHeight = 800;
+
+    // Counted before the panel builds anything, released after it is gone.
+    UiCacheGuard cacheGuard;
+    UvoContent content;
+    juce::TooltipWindow tooltipWindow;
+
+private:
+    void timerCallback() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessorEditor)
+};

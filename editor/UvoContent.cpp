@@ -1,0 +1,494 @@
+#include "UvoContent.h"
+
+#include "ShapeEdits.h"
+#include "editor/look/Drawing.h"
+#include "editor/look/Palette.h"
+#include "engine/ParamSnapshot.h"
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/CurveSmoothing.h"
+#include "shapes/CurveTables.h"
+
+#include <cmath>
+
+namespace
+{
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
+
+// The same fit as the store's copy of a factory curve.
+constexpr float factoryFitTolerance = 0.006f;
+
+int roundHalfAway(float value) noexcept { return (int) std::lround(value); }
+
+int validFactoryIndex(int index) noexcept
+{
+    return index >= 0 && index < Uvo::numFactoryCurves ? index : Uvo::defaultFactoryCurve;
+}
+
+juce::String factoryTitle(int index) { return toUpperFrench(utf8(Uvo::factoryCurveNames[validFactoryIndex(index)])); }
+} // namespace
+
+const juce::Rectangle<int> UvoContent::liveWaveArea { 14, 10, 36, 26 };
+
+int gridChoiceIndex(int divisions) noexcept
+{
+    for (size_t i = 0; i < gridDivisionChoices.size(); ++i)
+        if (gridDivisionChoices[i] == divisions)
+            return (int) i;
+    return 0;
+}
+
+juce::String curveDescription(int index)
+{
+    return utf8(Uvo::factoryCurveDescriptions[juce::jlimit(0, Uvo::numFactoryCurves - 1, index)]);
+}
+
+UvoContent::UvoContent(UvoAudioProcessor& p)
+    : processor(p), curveView(p), curveStrip(&p),
+      amountKnob(p.apvts, "amount", "Amount", false,
+                 utf8("Profondeur de la baisse de volume (0 % : le son passe intact)")),
+      tensionKnob(p.apvts, "tension", "Tension", true,
+                  utf8("+ : plus s\xc3\xa8"
+                       "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus longtemps)")),
+      smoothKnob(p.apvts, "smooth", "Lissage", false, utf8("Arrondit la courbe (les angles et les marches)")),
+      nudgeKnob(p.apvts, "nudge", "Nudge", true,
+                utf8("SYNC : d\xc3\xa9"
+                     "cale la courbe (+ = plus tard) pour un kick qui n'attaque pas pile sur le temps")),
+      thresholdKnob(p.apvts, "threshold", "Seuil", false,
+                    utf8("AUDIO : niveau des graves du sidechain qui relance la courbe")),
+      crossoverKnob(p.apvts, "crossover", utf8("Fr\xc3\xa9q"), false,
+                    utf8("Fr\xc3\xa9quence de s\xc3\xa9paration graves / aigus")),
+      rateGroup(*p.apvts.getParameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false),
+      triggerGroup(*p.apvts.getParameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false),
+      bandGroup(*p.apvts.getParameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true),
+      gridChooser({ utf8("\xe2\x80\x94"), "4", "8", "16", "32" }), editButton(utf8("\xc3\x89"
+                                                                                   "DITER"),
+                                                                              PillButton::editIcon),
+      undoButton({}, PillButton::undoIcon), redoButton({}, PillButton::redoIcon),
+      mirrorButton("MIROIR", PillButton::mirrorIcon), invertButton("INVERSER", PillButton::invertIcon),
+      clearButton("EFFACER", PillButton::clearIcon), myCurvesButton("MES COURBES", PillButton::listIcon),
+      saveButton("ENREGISTRER", PillButton::saveIcon), infoButton("Uvo"), versionText("v1.0.3")
+{
+    bandValue = processor.apvts.getRawParameterValue("band");
+    crossoverValue = processor.apvts.getRawParameterValue("crossover");
+
+    gridChooser.fontHeight = 8.2f;
+    gridChooser.selected = 0;
+    gridChooser.setMouseCursor(juce::MouseCursor::PointingHandCursor);
+
+    setLookAndFeel(&look);
+    setOpaque(true);
+
+    amountKnob.slider.getProperties().set("maxSize", 136.0);
+    amountKnob.textBoxHeight = 18;
+    amountKnob.resized();
+
+    juce::Component* const buffered[] = { &curveStrip,    &amountKnob,    &tensionKnob,    &smoothKnob,   &nudgeKnob,
+                                          &thresholdKnob, &crossoverKnob, &rateGroup,      &triggerGroup, &bandGroup,
+                                          &gridChooser,   &editButton,    &undoButton,     &redoButton,   &mirrorButton,
+                                          &invertButton,  &clearButton,   &myCurvesButton, &saveButton };
+    addAndMakeVisible(curveView);
+    for (auto* child : buffered)
+        addAndMakeVisible(child);
+    for (auto* child : buffered)
+        child->setBufferedToImage(true);
+
+    undoButton.fontHeight = 9.0f;
+    redoButton.fontHeight = 9.0f;
+    myCurvesButton.colour = Palette::warm;
+    saveButton.colour = Palette::warm;
+
+    editButton.setTooltip(utf8("Dessiner sa courbe : clic = ajouter un point, glisser = d\xc3\xa9placer, poign\xc3\xa9"
+                               "e du milieu = "
+                               "courbure, double-clic = supprimer"));
+    undoButton.setTooltip("Annuler");
+    redoButton.setTooltip(utf8("R\xc3\xa9tablir"));
+    mirrorButton.setTooltip(utf8("Retourne la courbe dans le temps (la fin devient le d\xc3\xa9"
+                                 "but)"));
+    invertButton.setTooltip("Retourne la courbe de haut en bas");
+    clearButton.setTooltip("Repart d'une pompe simple");
+    myCurvesButton.setTooltip("Charger une de tes courbes, ou copier une courbe d'usine pour la retoucher");
+    saveButton.setTooltip(
+        utf8("Enregistrer ta courbe dans Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / Courbes"));
+    gridChooser.setTooltip(utf8("Grille aimant\xc3\xa9"
+                                "e de l'\xc3\xa9"
+                                "diteur (divisions de la courbe). Alt pendant le geste : sans aimant"));
+
+    editButton.onClick = [this] { setEditMode(!curveView.isEditMode()); };
+    undoButton.onClick = [this] { processor.undoShape(); };
+    redoButton.onClick = [this] { processor.redoShape(); };
+    mirrorButton.onClick = [this] { applyShapeEdit(mirrorShape); };
+    invertButton.onClick = [this] { applyShapeEdit(invertShape); };
+    clearButton.onClick = [this] { applyShapeEdit(clearShape); };
+    myCurvesButton.onClick = [this] { showCurveMenu(); };
+    saveButton.onClick = [this] { openSavePanel(); };
+    infoButton.onClick = [this] { openAboutPanel(); };
+
+    addAndMakeVisible(infoButton);
+
+    curveStrip.onSelect = [this](int cell) { handleCurveSelect(cell); };
+
+    gridChooser.selected = gridChoiceIndex(processor.gridDivisions.load(std::memory_order_relaxed));
+    gridChooser.repaint();
+    gridChooser.onChange = [this](int segment)
+    {
+        const auto index = (size_t) juce::jlimit(0, (int) gridDivisionChoices.size() - 1, segment);
+        processor.gridDivisions.store(gridDivisionChoices[index], std::memory_order_relaxed);
+    };
+
+    modeHint = modeHintText();
+
+    setSize(designWidth, designHeight);
+}
+
+UvoContent::~UvoContent() { setLookAndFeel(nullptr); }
+
+void UvoContent::resized()
+{
+    animatedLayerDirty = true;
+    staticLayerDirty = true;
+
+    curveView.setBounds(10, 40, 620, 222);
+    editButton.setBounds(10, 266, 84, 22);
+    gridChooser.setBounds(142, 267, 150, 20);
+    undoButton.setBounds(302, 266, 30, 22);
+    redoButton.setBounds(336, 266, 30, 22);
+    mirrorButton.setBounds(376, 266, 78, 22);
+    invertButton.setBounds(458, 266, 86, 22);
+    clearButton.setBounds(548, 266, 82, 22);
+    amountKnob.setBounds(676, 44, 196, 158);
+    tensionKnob.setBounds(664, 212, 96, 74);
+    smoothKnob.setBounds(788, 212, 96, 74);
+    curveStrip.setBounds(18, 314, 396, 26);
+    myCurvesButton.setBounds(286, 344, 128, 20);
+    saveButton.setBounds(286, 368, 128, 20);
+    rateGroup.setBounds(430, 314, 224, 20);
+    triggerGroup.setBounds(430, 356, 180, 20);
+    nudgeKnob.setBounds(668, 300, 56, 86);
+    thresholdKnob.setBounds(726, 300, 56, 86);
+    bandGroup.setBounds(796, 314, 56, 70);
+    crossoverKnob.setBounds(852, 300, 56, 86);
+    if (savePanel != nullptr)
+        savePanel->setBounds(getLocalBounds());
+    infoButton.setBounds(890, 9, 20, 20);
+    if (aboutPanel != nullptr)
+        aboutPanel->setBounds(getLocalBounds());
+}
+
+void UvoContent::showStatus(const juce::String& text, bool ok)
+{
+    statusText = text;
+    statusOk = ok;
+    statusTimeLeft = 2.5f;
+    animatedLayerDirty = true;
+    staticLayerDirty = true;
+    repaint();
+}
+
+void UvoContent::applyShapeEdit(const std::function<void(Uvo::ShapeData&)>& edit)
+{
+    const auto params = processor.getParams();
+    auto shape = params.custom ? processor.readCustomShape().shape
+                               : Uvo::fitPointsToTable(Uvo::factoryTable(validFactoryIndex(params.curve)),
+                                                       Uvo::curveTableLast, factoryFitTolerance);
+    if (edit)
+        edit(shape);
+    processor.setCustomShape(shape);
+}
+
+void UvoContent::setEditMode(bool on)
+{
+    const auto params = processor.getParams();
+    if (on && !params.custom)
+        processor.copyFactoryToCustom(params.curve);
+
+    if (on != curveView.isEditMode())
+        curveView.setEditMode(on);
+
+    editButton.active = on;
+    editButton.setButtonText(on ? juce::String("OK")
+                                : utf8("\xc3\x89"
+                                       "DITER"));
+    editButton.repaint();
+}
+
+void UvoContent::handleCurveSelect(int cell)
+{
+    if (cell == Uvo::numFactoryCurves)
+    {
+        processor.setParameterByName("custom", 1.0f);
+    }
+    else if (curveView.isEditMode())
+    {
+        processor.copyFactoryToCustom(cell);
+        showStatus(utf8("COPI\xc3\x89"
+                        "E : ")
+                       + factoryTitle(cell),
+                   true);
+    }
+    else
+    {
+        processor.setParameterByName("curve", (float) cell);
+        processor.setParameterByName("custom", 0.0f);
+    }
+}
+
+void UvoContent::showCurveMenu() {}
+
+void UvoContent::openSavePanel() {}
+
+void UvoContent::openAboutPanel() {}
+
+void UvoContent::closeSavePanelLater()
+{
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<UvoContent>(this)]
+        {
+            if (auto* content = safe.getComponent())
+                content->savePanel.reset();
+        });
+}
+
+void UvoContent::closeAboutPanelLater()
+{
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<UvoContent>(this)]
+        {
+            if (auto* content = safe.getComponent())
+                content->aboutPanel.reset();
+        });
+}
+
+void UvoContent::placeOverlay(juce::Component& overlay)
+{
+    addAndMakeVisible(overlay);
+    overlay.setBounds(getLocalBounds());
+    overlay.toFront(true);
+}
+
+//==============================================================================
+// Texts
+
+juce::String UvoContent::frequencyText(float crossoverHz)
+{
+    const int u = juce::roundToInt(crossoverHz);
+    if (u < 1000)
+        return juce::String(u) + " Hz";
+    return juce::String((float) u / 1000.0f, 1) + " kHz";
+}
+
+juce::String UvoContent::overlayTextFor(int band, float crossoverHz, bool editMode)
+{
+    if (band == (int) BandMode::low)
+        return utf8("SEULS LES GRAVES POMPENT  \xc2\xb7  < ") + frequencyText(crossoverHz);
+    if (band == (int) BandMode::high)
+        return utf8("SEULS LES AIGUS POMPENT  \xc2\xb7  > ") + frequencyText(crossoverHz);
+    return editMode ? utf8("\xc3\x89"
+                           "DITION DE MA COURBE")
+                    : juce::String();
+}
+
+double UvoContent::engineTempo(double hostBpm) noexcept
+{
+    // The engine follows any finite host tempo above 1 BPM (its cycle increments stay finite
+    // for every finite tempo at any sample rate it accepts), else it plays at 120.
+    return std::isfinite(hostBpm) && hostBpm > 1.0 ? hostBpm : 120.0;
+}
+
+juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, double hostBpm)
+{
+    if (trigger == (int) TriggerMode::audio)
+        return sidechainActive ? utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN")
+                               : utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN");
+    if (trigger == (int) TriggerMode::midi)
+        return utf8("MIDI  \xc2\xb7  CHAQUE NOTE RELANCE LA COURBE");
+
+    // Whole BPM, ties to even. A tempo past the int range (a host may report anything) is
+    // written from the double, never converted.
+    const double bpm = engineTempo(hostBpm);
+    const juce::String whole =
+        bpm < 2.0e9 ? juce::String(juce::roundToInt(bpm)) : juce::String::formatted("%.0f", std::nearbyint(bpm));
+    return utf8("SYNC  \xc2\xb7  ") + whole + " BPM";
+}
+
+juce::String UvoContent::modeHintText() const
+{
+    return modeHintTextFor(processor.getParams().trigger, processor.sidechainActive.load(std::memory_order_relaxed),
+                           processor.lastHostBpm.load(std::memory_order_relaxed));
+}
+
+//==============================================================================
+// Refresh
+
+double UvoContent::now() const
+{
+    return clockForTests ? clockForTests() : juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+UvoContent::PointerState UvoContent::pointerState() const
+{
+    if (pointerForTests)
+        return pointerForTests();
+
+    PointerState state;
+    state.overPanel = isMouseOverOrDragging(true);
+    if (state.overPanel)
+        state.underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    return state;
+}
+
+void UvoContent::tick()
+{
+    // A state restored while the window is open may bring another grid: the chooser follows.
+    const int gridIndex = gridChoiceIndex(processor.gridDivisions.load(std::memory_order_relaxed));
+    if (gridIndex != gridChooser.selected)
+    {
+        gridChooser.selected = gridIndex;
+        gridChooser.repaint();
+    }
+
+    // 1, 2. The curve and its thumbnails.
+    const bool curveMoved = curveView.refreshFromProcessor();
+    curveStrip.refreshFromProcessor();
+
+    // 3. Snapshot.
+    const auto params = processor.getParams();
+    const int band = roundHalfAway(bandValue != nullptr ? bandValue->load(std::memory_order_relaxed) : 0.0f);
+    const float crossover = crossoverValue != nullptr ? crossoverValue->load(std::memory_order_relaxed) : 150.0f;
+
+    // 4. Knobs that do nothing in the current mode are dimmed, not disabled.
+    if (params.trigger != lastTrigger || band != lastBand)
+    {
+        lastTrigger = params.trigger;
+        lastBand = band;
+        nudgeKnob.setAlpha(params.trigger == (int) TriggerMode::sync ? 1.0f : 0.35f);
+        thresholdKnob.setAlpha(params.trigger == (int) TriggerMode::audio ? 1.0f : 0.35f);
+        crossoverKnob.setAlpha(band != (int) BandMode::full ? 1.0f : 0.35f);
+    }
+
+    // 5. The curve view's overlay line.
+    const int overlay = band * 100000 + juce::roundToInt(crossover) * 2 + (curveView.isEditMode() ? 1 : 0);
+    if (overlay != overlayKey)
+    {
+        overlayKey = overlay;
+        curveView.setOverlayText(overlayTextFor(band, crossover, curveView.isEditMode()));
+    }
+
+    // 6. Undo and redo.
+    const bool canUndo = processor.canUndoShape();
+    const bool canRedo = processor.canRedoShape();
+    if (!enablementApplied || canUndo != undoEnabled || canRedo != redoEnabled)
+    {
+        enablementApplied = true;
+        undoEnabled = canUndo;
+        redoEnabled = canRedo;
+        undoButton.setEnabled(canUndo);
+        redoButton.setEnabled(canRedo);
+    }
+
+    // 7. Title and description.
+    const int title = params.custom ? 1000 : params.curve;
+    if (title != titleKey)
+    {
+        titleKey = title;
+        if (params.custom)
+        {
+            curveTitle = "MA COURBE";
+            curveSubtitle = utf8("dessin\xc3\xa9"
+                                 "e dans l'\xc3\xa9"
+                                 "diteur (\xc3\x89"
+                                 "DITER)");
+        }
+        else
+        {
+            curveTitle = factoryTitle(params.curve);
+            curveSubtitle = curveDescription(params.curve);
+        }
+        animatedLayerDirty = true;
+        staticLayerDirty = true;
+        repaint();
+    }
+
+    // 8. Mode hint, keyed on the mode, the side-chain and the tempo in tenths.
+    {
+        const bool sidechain = processor.sidechainActive.load(std::memory_order_relaxed);
+        const double bpm = engineTempo(processor.lastHostBpm.load(std::memory_order_relaxed));
+        const int key = params.trigger * 2 + (sidechain ? 1 : 0);
+        // Tenths, ties to even; past 1e15 every double is already a whole number.
+        const double tempoKey = bpm < 1.0e15 ? std::nearbyint(bpm * 10.0) : bpm;
+        if (key != modeHintKey || tempoKey != modeHintTempoKey)
+        {
+            modeHintKey = key;
+            modeHintTempoKey = tempoKey;
+            auto text = modeHintTextFor(params.trigger, sidechain, bpm);
+            if (text != modeHint)
+            {
+                modeHint = std::move(text);
+                animatedLayerDirty = true;
+                staticLayerDirty = true;
+                repaint();
+            }
+        }
+    }
+
+    // 9. Status lifetime.
+    if (statusTimeLeft > 0.0f)
+    {
+        statusTimeLeft -= 1.0f / 60.0f;
+        if (statusTimeLeft <= 0.0f)
+        {
+            statusTimeLeft = 0.0f;
+            statusText.clear();
+            animatedLayerDirty = true;
+            staticLayerDirty = true;
+            repaint();
+        }
+    }
+
+    // 10. Pointer activity keeps the fast pace for 90 ticks after the pointer leaves.
+    const auto pointer = pointerState();
+    if (pointer.overPanel)
+        activityTicks = 90;
+    else if (activityTicks > 0)
+        --activityTicks;
+
+    // 11. Full repaints (new backdrop frame) at 8 or 4 per second; the live wave in between.
+    const bool fast = curveMoved || activityTicks > 0;
+    const double interval = fast ? 0.125 : 0.25;
+    const double time = now();
+    if (time - lastFullRepaint >= interval)
+    {
+        lastFullRepaint = time;
+        animatedLayerDirty = true;
+        ++repaintCounts.full;
+        repaint();
+        return;
+    }
+    if (fast)
+    {
+        ++repaintCounts.wave;
+        repaint(liveWaveArea);
+    }
+
+    // 12. The knob under the pointer stays live; the one it left repaints once more.
+    // Only a knob of this panel: a drag that started here may pass over another window.
+    Knob* knob = nullptr;
+    if (pointer.overPanel && isParentOf(pointer.underPointer))
+        for (auto* c = pointer.underPointer; c != nullptr && c != this; c = c->getParentComponent())
+            if (auto* k = dynamic_cast<Knob*>(c))
+            {
+                knob = k;
+                break;
+            }
+
+    if (knob != nullptr)
+    {
+        ++repaintCounts.knob;
+        knob->repaint();
+    }
+    if (hoveredKnob != nullptr && hoveredKnob != knob)
+    {
+        ++repaintCounts.knob;
+        hoveredKnob->repaint();
+    }
+    hoveredKnob = knob;
+}

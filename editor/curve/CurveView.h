@@ -1,0 +1,169 @@
+#pragma once
+
+#include "engine/CurveTableExchange.h"
+#include "shapes/CurveTables.h"
+#include "shapes/ShapeData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class UvoAudioProcessor;
+
+// The large curve display: the duck curve exactly as the engine plays it (same source table,
+// smoothing, tension bend and amount), a droplet playhead riding on it at the engine's phase, a
+// ring pulse at each trigger and a liquid fill following the current gain. In edit mode it shows
+// the custom curve's points and curvature handles over a finer grid and edits them with the mouse.
+//
+// Background/grid and curve/points/texts are two cached images rendered at the physical pixel
+// scale; only the liquid, the pulse and the playhead are drawn on every paint.
+//
+// Message thread only. The custom curve, its table and version are read through the processor's
+// read interface and changed only through its store operations.
+class CurveView : public juce::Component
+{
+public:
+    explicit CurveView(UvoAudioProcessor& processor);
+    ~CurveView() override;
+
+    void mouseMove(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // Called by the editor's timer on every tick: reads the parameters, the curve version, the
+    // grid and the engine's display values, marks what must be redrawn and repaints when needed.
+    // Returns true when anything shown moved (curve, grid, playhead, level or pulse).
+    bool refreshFromProcessor();
+
+    // Point editing on or off. Clears the hover state, sets the cursor and redraws; the same mode
+    // again changes nothing.
+    void setEditMode(bool on);
+    bool isEditMode() const noexcept { return editMode; }
+
+    // Text at the top right of the plot (band hint or edit title). An equal text changes nothing.
+    void setOverlayText(const juce::String& text);
+    const juce::String& getOverlayText() const noexcept { return overlayText; }
+
+    // Plot geometry in view coordinates: (14, 22, max(W - 28, 0), max(max(H - 32, 0) - 6, 0)).
+    juce::Rectangle<float> plotArea() const noexcept;
+    // Curve position (time 0..1, level 0..1 with 1 at the top) to view coordinates.
+    juce::Point<float> toScreen(float x, float y) const noexcept;
+    // The inverse of toScreen, clamped to 0..1 on both axes (a plot of no width or height
+    // gives 0 or 1, never NaN).
+    juce::Point<float> fromScreen(juce::Point<float> position) const noexcept;
+
+    // Grid snapping of a time and a level; noSnap (Ctrl or Alt held) or a grid of 0 leaves them.
+    float snapX(float x, bool noSnap) const noexcept;
+    float snapY(float y, bool noSnap) const noexcept;
+
+    // What lies under a position in edit mode: kind 0 nothing (index -1), 1 a point (its index),
+    // 2 a curvature handle (index of the segment's first point). Points win over handles.
+    struct Hit
+    {
+        int kind = 0;
+        int index = -1;
+        bool operator==(const Hit& other) const noexcept { return kind == other.kind && index == other.index; }
+        bool operator!=(const Hit& other) const noexcept { return !operator==(other); }
+    };
+    Hit hitTestCurve(juce::Point<float> position) const;
+
+    // The position on the displayed curve at a phase of 0..1 (the display values must be current,
+    // i.e. the view painted since its last change).
+    juce::Point<float> playheadPoint(float phase) const noexcept;
+    // Where the playhead is drawn: at the last phase read, at the end of the curve when none
+    // is running (negative phase), never past the end.
+    static float playheadPhase(float displayPhase) noexcept;
+
+    static constexpr int numDisplayPoints = 257;
+    static constexpr float plotLeft = 14.0f;
+    static constexpr float plotTop = 22.0f;
+
+    // Read-only state, for the main panel and for tests.
+    const std::array<float, numDisplayPoints>& getDisplayValues() const noexcept { return displayValues; }
+    float getPulse() const noexcept { return pulse; }
+    float getSmoothedLevel() const noexcept { return smoothedLevel; }
+    float getLastPhase() const noexcept { return lastPhase; }
+    Hit getHover() const noexcept { return { hoverKind, hoverIndex }; }
+    Hit getDrag() const noexcept { return { dragKind, dragIndex }; }
+    bool isDragging() const noexcept { return dragging; }
+    bool arePathsDirty() const noexcept { return pathsDirty; }
+    bool isGridLayerDirty() const noexcept { return gridLayerDirty; }
+    bool isOverlayLayerDirty() const noexcept { return overlayLayerDirty; }
+    const juce::Image& getGridLayer() const noexcept { return gridLayer; }
+    const juce::Image& getOverlayLayer() const noexcept { return overlayLayer; }
+    float getGridLayerScale() const noexcept { return gridLayerScale; }
+    float getOverlayLayerScale() const noexcept { return overlayLayerScale; }
+
+    // Curvature handle of segment j of a curve, in view coordinates; false when the segment is
+    // narrower than 14 px on screen or almost flat, and so has no handle.
+    bool handlePosition(const Uvo::ShapeData& shape, int segment, juce::Point<float>& position) const noexcept;
+
+private:
+    void computeDisplayValues();
+    void rebuildPaths();
+    void paintGridLayer(float scale);
+    void paintOverlayLayer(float scale);
+    void paintLiquid(juce::Graphics& g);
+    void paintPulse(juce::Graphics& g);
+    void paintPlayhead(juce::Graphics& g);
+    void paintHandles(juce::Graphics& g);
+    void paintPoints(juce::Graphics& g);
+    void commitShape(const Uvo::ShapeData& shape);
+    void grab(int kind, int index, juce::Point<float> position);
+    void prepareLayerImage(juce::Image& image, float scale) const;
+
+    UvoAudioProcessor& processor;
+    int32_t cachedCurve = -1;
+    int32_t cachedRate = -1;
+    int32_t cachedGrid = -1;
+    bool cachedCustom = false;
+    bool editMode = false;
+    float cachedAmount = -1.0f;
+    float cachedTension = 0.0f;
+    float cachedSmooth = 0.0f;
+    int32_t cachedShapeVersion = 0;
+    juce::String overlayText;
+    std::unique_ptr<Uvo::CurveTable> smoothedTable; // allocated once, at construction
+    std::unique_ptr<Uvo::CurveTable> scratchTable;
+    std::array<float, numDisplayPoints> displayValues {};
+    juce::Path curveLine;
+    juce::Path curveFill;
+    juce::Path shapeLine;
+    juce::Path shapeFill;
+    bool pathsDirty = true;
+    float lastPhase = -1.0f;
+    float lastLevel = 1.0f;
+    float smoothedLevel = 1.0f;
+    float pulse = 0.0f;
+    int32_t lastTriggerCount = 0;
+    int hoverKind = 0;
+    int hoverIndex = -1;
+    int dragKind = 0;
+    int dragIndex = -1;
+    Uvo::ShapeData dragStartShape;
+    juce::Point<float> dragStartPosition;
+    float dragStartCurvature = 0.0f;
+    bool dragging = false;
+    juce::String topLabel { "100 %" };
+    juce::String bottomLabel { "0 %" };
+    juce::String helpText;
+    juce::Image gridLayer;
+    juce::Image overlayLayer;
+    float gridLayerScale = 0.0f;
+    float overlayLayerScale = 0.0f;
+    bool gridLayerDirty = true;
+    bool overlayLayerDirty = true;
+
+    // Message-side copies read through the store's interface when the paths are rebuilt.
+    std::unique_ptr<VersionedTable> customTableCopy;
+    Uvo::ShapeData shownShape;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CurveView)
+};
