@@ -3,6 +3,8 @@
 #include "editor/look/Palette.h"
 #include "engine/UvoAudioProcessor.h"
 
+#include <cmath>
+
 UvoAudioProcessorEditor::UvoAudioProcessorEditor(UvoAudioProcessor& p)
     : juce::AudioProcessorEditor(p), content(p), tooltipWindow(this, 700)
 {
@@ -28,8 +30,16 @@ UvoAudioProcessorEditor::~UvoAudioProcessorEditor()
 
 void UvoAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    // Only visible where a host gives the window another shape than the panel's.
-    g.fillAll(Palette::background);
+    // Only visible where a host gives the window another shape than the panel's, and under
+    // the panel's last partly covered row or column at scales that do not land on a pixel.
+    const auto panel = content.getBounds().toFloat().transformedBy(content.getTransform());
+    // The edge pixel is left in the fill whatever the rounding of the panel's own drawing.
+    const auto covered = juce::Rectangle<int>::leftTopRightBottom(
+        (int) std::ceil(panel.getX()), (int) std::ceil(panel.getY()), (int) std::floor(panel.getRight()) - 1,
+        (int) std::floor(panel.getBottom()) - 1);
+    g.excludeClipRegion(covered);
+    if (!g.isClipEmpty())
+        g.fillAll(Palette::background);
 }
 
 void UvoAudioProcessorEditor::resized()

@@ -1,0 +1,804 @@
+// The main panel: its controls and layout, the curve actions, the refresh tick (driven here
+// by calling tick() with a test clock and pointer) and the painting's cache rules.
+
+#include "editor/ShapeEdits.h"
+#include "editor/UvoAudioProcessorEditor.h"
+#include "editor/UvoContent.h"
+#include "editor/look/Palette.h"
+#include "editor/look/UiCaches.h"
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/CurveSmoothing.h"
+#include "shapes/CurveTables.h"
+
+#include "common/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
+
+Uvo::ShapeData shapeOf(std::initializer_list<Uvo::ShapePoint> points)
+{
+    Uvo::ShapeData shape;
+    for (const auto& p : points)
+        shape.points[(size_t) shape.numPoints++] = p;
+    return shape;
+}
+
+void expectShape(const Uvo::ShapeData& actual, std::initializer_list<Uvo::ShapePoint> expected)
+{
+    ASSERT_EQ(actual.numPoints, (int) expected.size());
+    int i = 0;
+    for (const auto& p : expected)
+    {
+        const auto& a = actual.points[(size_t) i];
+        EXPECT_FLOAT_EQ(a.x, p.x) << "point " << i;
+        EXPECT_FLOAT_EQ(a.y, p.y) << "point " << i;
+        EXPECT_FLOAT_EQ(a.curvature, p.curvature) << "point " << i;
+        ++i;
+    }
+}
+
+Uvo::ShapeData fittedFactory(int index)
+{
+    return Uvo::fitPointsToTable(Uvo::factoryTable(index), Uvo::curveTableLast, 0.006f);
+}
+
+// A panel driven by hand: the clock steps 16 ms per tick unless a test moves it, and the
+// pointer is wherever the test puts it.
+class MainPanel : public ::testing::Test
+{
+protected:
+    MainPanel()
+    {
+        content.clockForTests = [this] { return clock; };
+        content.pointerForTests = [this] { return pointer; };
+    }
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            content.tick();
+            clock += 0.016;
+        }
+    }
+
+    void pointTo(juce::Component* c) { pointer = { c != nullptr, c }; }
+
+    const UiCacheGuard uiCaches;
+    UvoAudioProcessor processor;
+    UvoContent content { processor };
+    double clock = 1000.0;
+    UvoContent::PointerState pointer;
+};
+} // namespace
+
+//==============================================================================
+// The three shape edits
+
+TEST(ShapeEdits, MirrorReversesTimeAndCarriesEachBendToTheSegmentsOtherEnd)
+{
+    auto two = shapeOf({ { 0.0f, 0.2f, 0.5f }, { 1.0f, 0.9f, -0.7f } });
+    mirrorShape(two);
+    expectShape(two, { { 0.0f, 0.9f, -0.5f }, { 1.0f, 0.2f, 0.0f } });
+
+    auto three = Uvo::defaultShape();
+    mirrorShape(three);
+    expectShape(three, { { 0.0f, 1.0f, -0.0f }, { 0.4f, 1.0f, -0.55f }, { 1.0f, 0.0f, 0.0f } });
+}
+
+TEST(ShapeEdits, MirrorTwiceRestoresTheCurveButTheLastCurvature)
+{
+    const auto original =
+        shapeOf({ { 0.0f, 0.1f, 0.3f }, { 0.25f, 0.6f, -0.4f }, { 0.7f, 0.8f, 0.9f }, { 1.0f, 1.0f, 0.6f } });
+    auto shape = original;
+    mirrorShape(shape);
+    EXPECT_FLOAT_EQ(shape.points[3].curvature, 0.0f);
+    mirrorShape(shape);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(shape.points[(size_t) i].x, original.points[(size_t) i].x);
+        EXPECT_FLOAT_EQ(shape.points[(size_t) i].y, original.points[(size_t) i].y);
+        EXPECT_FLOAT_EQ(shape.points[(size_t) i].curvature, original.points[(size_t) i].curvature);
+    }
+    EXPECT_FLOAT_EQ(shape.points[3].curvature, 0.0f);
+}
+
+TEST(ShapeEdits, InvertAndClear)
+{
+    auto shape = Uvo::defaultShape();
+    invertShape(shape);
+    expectShape(shape, { { 0.0f, 1.0f, 0.55f }, { 0.6f, 0.0f, 0.0f }, { 1.0f, 0.0f, 0.0f } });
+
+    auto busy = shapeOf({ { 0.0f, 0.3f, 0.1f }, { 0.5f, 0.2f, 0.0f }, { 0.9f, 0.1f, 0.0f }, { 1.0f, 0.5f, 0.0f } });
+    clearShape(busy);
+    EXPECT_EQ(busy, Uvo::defaultShape());
+}
+
+TEST(ShapeEdits, ACountOutOfRangeTouchesNoPointPastTheArray)
+{
+    auto shape = Uvo::defaultShape();
+    shape.numPoints = 1000;
+    mirrorShape(shape);
+    EXPECT_EQ(shape.numPoints, Uvo::maxShapePoints);
+    shape.numPoints = -5;
+    invertShape(shape);
+    mirrorShape(shape);
+    EXPECT_EQ(shape.numPoints, 0);
+}
+
+//==============================================================================
+// Construction and layout
+
+TEST_F(MainPanel, EveryControlSitsAtItsDesignBounds)
+{
+    struct Case
+    {
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { &content.curveView, { 10, 40, 620, 222 } },       { &content.editButton, { 10, 266, 84, 22 } },
+        { &content.gridChooser, { 142, 267, 150, 20 } },    { &content.undoButton, { 302, 266, 30, 22 } },
+        { &content.redoButton, { 336, 266, 30, 22 } },      { &content.mirrorButton, { 376, 266, 78, 22 } },
+        { &content.invertButton, { 458, 266, 86, 22 } },    { &content.clearButton, { 548, 266, 82, 22 } },
+        { &content.amountKnob, { 676, 44, 196, 158 } },     { &content.tensionKnob, { 664, 212, 96, 74 } },
+        { &content.smoothKnob, { 788, 212, 96, 74 } },      { &content.curveStrip, { 18, 314, 396, 26 } },
+        { &content.myCurvesButton, { 286, 344, 128, 20 } }, { &content.saveButton, { 286, 368, 128, 20 } },
+        { &content.rateGroup, { 430, 314, 224, 20 } },      { &content.triggerGroup, { 430, 356, 180, 20 } },
+        { &content.nudgeKnob, { 668, 300, 56, 86 } },       { &content.thresholdKnob, { 726, 300, 56, 86 } },
+        { &content.bandGroup, { 796, 314, 56, 70 } },       { &content.crossoverKnob, { 852, 300, 56, 86 } },
+        { &content.infoButton, { 890, 9, 20, 20 } },
+    };
+    EXPECT_EQ(content.getBounds(), juce::Rectangle<int>(0, 0, 920, 400));
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.component->getBounds(), c.bounds) << c.component->getName() << " at " << c.bounds.toString();
+        EXPECT_EQ(c.component->getParentComponent(), &content);
+        EXPECT_TRUE(c.component->isVisible());
+    }
+    // The curve view and the info button draw themselves live; the rest come from images.
+    EXPECT_EQ(content.curveView.getCachedComponentImage(), nullptr);
+    EXPECT_EQ(content.infoButton.getCachedComponentImage(), nullptr);
+    EXPECT_NE(content.crossoverKnob.getCachedComponentImage(), nullptr);
+    EXPECT_EQ(content.getChildComponent(content.getNumChildComponents() - 1), &content.infoButton);
+    EXPECT_TRUE(content.isOpaque());
+}
+
+TEST_F(MainPanel, ControlsCarryTheirTextsStylesAndTooltips)
+{
+    EXPECT_EQ(content.editButton.getButtonText(), utf8("\xc3\x89"
+                                                       "DITER"));
+    EXPECT_EQ(content.undoButton.getButtonText(), juce::String());
+    EXPECT_FLOAT_EQ(content.undoButton.fontHeight, 9.0f);
+    EXPECT_FLOAT_EQ(content.mirrorButton.fontHeight, 8.6f);
+    EXPECT_EQ(content.saveButton.colour, Palette::warm);
+    EXPECT_EQ(content.myCurvesButton.colour, Palette::warm);
+    EXPECT_EQ(content.clearButton.colour, PillButton("x", 0).colour);
+    EXPECT_EQ(content.myCurvesButton.kind, 9);
+    EXPECT_EQ((double) content.amountKnob.slider.getProperties()["maxSize"], 136.0);
+    EXPECT_EQ(content.amountKnob.textBoxHeight, 18);
+    EXPECT_TRUE((bool) content.tensionKnob.slider.getProperties()["bipolar"]);
+    EXPECT_EQ(content.crossoverKnob.label.getText(), utf8("FR\xc3\x89Q"));
+    EXPECT_EQ(content.gridChooser.choices[0], utf8("\xe2\x80\x94"));
+    EXPECT_EQ(content.tensionKnob.slider.getTooltip(),
+              utf8("+ : plus s\xc3\xa8"
+                   "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus "
+                   "longtemps)"));
+    EXPECT_EQ(content.saveButton.getTooltip(),
+              utf8("Enregistrer ta courbe dans Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / Courbes"));
+    EXPECT_EQ(content.versionText, "v1.0.3");
+    EXPECT_EQ(&content.getLookAndFeel(), &content.look);
+    EXPECT_EQ(&content.amountKnob.getLookAndFeel(), &content.look);
+}
+
+//==============================================================================
+// The tick
+
+TEST_F(MainPanel, KnobsDimForTheModeAndBandTheyDoNotServe)
+{
+    struct Case
+    {
+        int trigger, band;
+        float nudge, threshold, crossover;
+    };
+    const Case cases[] = {
+        { 0, 0, 1.0f, 0.35f, 0.35f }, { 1, 0, 0.35f, 0.35f, 0.35f }, { 2, 0, 0.35f, 1.0f, 0.35f },
+        { 0, 1, 1.0f, 0.35f, 1.0f },  { 2, 2, 0.35f, 1.0f, 1.0f },   { 1, 1, 0.35f, 0.35f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        processor.setParameterByName("trigger", (float) c.trigger);
+        processor.setParameterByName("band", (float) c.band);
+        tick();
+        SCOPED_TRACE(testing::Message() << "trigger " << c.trigger << " band " << c.band);
+        EXPECT_NEAR(content.nudgeKnob.getAlpha(), c.nudge, 0.003f);
+        EXPECT_NEAR(content.thresholdKnob.getAlpha(), c.threshold, 0.003f);
+        EXPECT_NEAR(content.crossoverKnob.getAlpha(), c.crossover, 0.003f);
+        EXPECT_TRUE(content.nudgeKnob.isEnabled());
+    }
+}
+
+TEST_F(MainPanel, OverlayNamesTheBandAndItsFrequency)
+{
+    const auto graves = utf8("SEULS LES GRAVES POMPENT  \xc2\xb7  < ");
+    const auto aigus = utf8("SEULS LES AIGUS POMPENT  \xc2\xb7  > ");
+    struct Case
+    {
+        int band;
+        float crossover;
+        bool edit;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { 1, 250.0f, false, graves + "250 Hz" },
+        { 1, 999.0f, false, graves + "999 Hz" },
+        { 1, 1000.0f, false, graves + "1.0 kHz" },
+        { 2, 1500.0f, false, aigus + "1.5 kHz" },
+        { 2, 2000.0f, false, aigus + "2.0 kHz" },
+        { 1, 250.0f, true, graves + "250 Hz" },
+        { 0, 250.0f, false, {} },
+        { 0, 250.0f, true,
+          utf8("\xc3\x89"
+               "DITION DE MA COURBE") },
+    };
+    for (const auto& c : cases)
+    {
+        processor.setParameterByName("band", (float) c.band);
+        processor.setParameterByName("crossover", c.crossover);
+        if (c.edit != content.curveView.isEditMode())
+            content.setEditMode(c.edit);
+        tick();
+        EXPECT_EQ(content.curveView.getOverlayText(), c.expected) << c.band << " " << c.crossover << " " << c.edit;
+    }
+    // Halves of a hertz round to even before the kHz form is chosen.
+    EXPECT_EQ(UvoContent::frequencyText(999.5f), "1.0 kHz");
+    EXPECT_EQ(UvoContent::frequencyText(998.5f), "998 Hz");
+}
+
+TEST_F(MainPanel, UndoAndRedoFollowTheStoreFromTheFirstTick)
+{
+    // A fresh panel sets both buttons on its first tick even though nothing changed.
+    EXPECT_TRUE(content.undoButton.isEnabled());
+    tick();
+    EXPECT_FALSE(content.undoButton.isEnabled());
+    EXPECT_FALSE(content.redoButton.isEnabled());
+
+    content.applyShapeEdit(invertShape);
+    tick();
+    EXPECT_TRUE(content.undoButton.isEnabled());
+    EXPECT_FALSE(content.redoButton.isEnabled());
+
+    content.undoButton.onClick();
+    tick();
+    EXPECT_FALSE(content.undoButton.isEnabled());
+    EXPECT_TRUE(content.redoButton.isEnabled());
+}
+
+TEST_F(MainPanel, TitleAndSubtitleFollowTheCurveShown)
+{
+    struct Case
+    {
+        float curve;
+        bool custom;
+        juce::String title, subtitle;
+    };
+    const Case cases[] = {
+        { 0.0f, false, "SPLASH", utf8(Uvo::factoryCurveDescriptions[0]) },
+        { 11.0f, false, "BACKWASH", utf8(Uvo::factoryCurveDescriptions[11]) },
+        { 11.0f, true, "MA COURBE",
+          utf8("dessin\xc3\xa9"
+               "e dans l'\xc3\xa9"
+               "diteur (\xc3\x89"
+               "DITER)") },
+        { 2.0f, false, "RIPPLE", utf8(Uvo::factoryCurveDescriptions[2]) },
+    };
+    for (const auto& c : cases)
+    {
+        processor.setParameterByName("curve", c.curve);
+        processor.setParameterByName("custom", c.custom ? 1.0f : 0.0f);
+        content.staticLayerDirty = false;
+        tick();
+        EXPECT_EQ(content.curveTitle, c.title);
+        EXPECT_EQ(content.curveSubtitle, c.subtitle);
+        EXPECT_EQ(content.titleKey, c.custom ? 1000 : (int) c.curve);
+        EXPECT_TRUE(content.staticLayerDirty) << c.title;
+    }
+    EXPECT_EQ(curveDescription(-3), utf8(Uvo::factoryCurveDescriptions[0]));
+    EXPECT_EQ(curveDescription(40), utf8(Uvo::factoryCurveDescriptions[11]));
+}
+
+TEST(ModeHint, TextsForEveryModeAndTempo)
+{
+    const auto sync = utf8("SYNC  \xc2\xb7  ");
+    struct Case
+    {
+        int trigger;
+        bool sidechain;
+        double bpm;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { 0, false, 127.96, sync + "128 BPM" },
+        { 0, true, 128.3, sync + "128 BPM" },
+        { 0, false, 128.5, sync + "128 BPM" }, // ties to even
+        { 0, false, 129.5, sync + "130 BPM" },
+        { 0, false, 1.0e12, sync + "1000000000000 BPM" },
+        { 0, false, std::numeric_limits<double>::infinity(), sync + "120 BPM" },
+        { 0, false, std::numeric_limits<double>::quiet_NaN(), sync + "120 BPM" },
+        { 0, false, 0.5, sync + "120 BPM" },
+        { 1, false, 90.0, utf8("MIDI  \xc2\xb7  CHAQUE NOTE RELANCE LA COURBE") },
+        { 2, true, 90.0, utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN") },
+        { 2, false, 90.0, utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN") },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UvoContent::modeHintTextFor(c.trigger, c.sidechain, c.bpm), c.expected) << c.bpm;
+}
+
+TEST_F(MainPanel, ModeHintIsKeyedOnTenthsAndRepaintsOnlyWhenItsTextChanges)
+{
+    processor.lastHostBpm.store(127.96);
+    tick();
+    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  128 BPM"));
+
+    processor.lastHostBpm.store(128.0);
+    tick();
+    content.staticLayerDirty = false;
+
+    processor.lastHostBpm.store(128.3);
+    tick();
+    EXPECT_EQ(content.modeHintTempoKey, 1283.0); // recomputed ...
+    EXPECT_FALSE(content.staticLayerDirty);      // ... but the same text costs no repaint
+
+    processor.lastHostBpm.store(128.01);
+    tick();
+    processor.lastHostBpm.store(128.04);
+    tick();
+    EXPECT_EQ(content.modeHintTempoKey, 1280.0);
+
+    processor.lastHostBpm.store(1.0e12);
+    tick();
+    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  1000000000000 BPM"));
+    EXPECT_TRUE(content.staticLayerDirty);
+
+    // A tempo that lands on the key of another mode or side-chain state still updates the text.
+    processor.lastHostBpm.store(6000.0);
+    tick();
+    processor.sidechainActive.store(true);
+    processor.lastHostBpm.store(1000.0);
+    tick();
+    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  1000 BPM"));
+
+    processor.setParameterByName("trigger", 2.0f);
+    processor.sidechainActive.store(false);
+    tick();
+    EXPECT_EQ(content.modeHint, utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN"));
+    processor.sidechainActive.store(true);
+    tick();
+    EXPECT_EQ(content.modeHint, utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN"));
+}
+
+TEST_F(MainPanel, StatusClearsOnTheHundredAndFiftyFirstTick)
+{
+    tick();
+    content.showStatus("ERREUR", false);
+    EXPECT_EQ(content.statusText, "ERREUR");
+    EXPECT_FALSE(content.statusOk);
+    tick(150);
+    EXPECT_EQ(content.statusText, "ERREUR");
+    content.staticLayerDirty = false;
+    tick();
+    EXPECT_TRUE(content.statusText.isEmpty());
+    EXPECT_EQ(content.statusTimeLeft, 0.0f);
+    EXPECT_TRUE(content.staticLayerDirty);
+}
+
+TEST_F(MainPanel, FullRepaintsFourTimesASecondAtRestAndEightWithThePointerOver)
+{
+    tick(100); // the curve view settles, activity runs out
+    struct Case
+    {
+        bool pointerOver;
+        int full, wave;
+    };
+    const Case cases[] = { { false, 4, 0 }, { true, 8, 52 } };
+    for (const auto& c : cases)
+    {
+        pointTo(c.pointerOver ? &content : nullptr);
+        clock = std::ceil(clock) + 10.0; // the next tick repaints whole, whatever the pace
+        content.repaintCounts = {};
+        tick(60);
+        EXPECT_EQ(content.repaintCounts.full, c.full) << c.pointerOver;
+        EXPECT_EQ(content.repaintCounts.wave, c.wave) << c.pointerOver;
+    }
+
+    // The fast pace outlives the pointer by 90 ticks.
+    pointTo(nullptr);
+    content.repaintCounts = {};
+    tick(89);
+    EXPECT_EQ(content.activityTicks, 1);
+    EXPECT_GT(content.repaintCounts.wave, 70);
+    tick(2);
+    content.repaintCounts = {};
+    tick(30);
+    EXPECT_EQ(content.repaintCounts.wave, 0);
+}
+
+TEST_F(MainPanel, TheFullRepaintFlagsOnlyTheAnimatedLayer)
+{
+    tick();
+    content.animatedLayerDirty = false;
+    content.staticLayerDirty = false;
+    clock += 1.0;
+    tick();
+    EXPECT_TRUE(content.animatedLayerDirty);
+    EXPECT_FALSE(content.staticLayerDirty);
+}
+
+TEST_F(MainPanel, TheKnobUnderThePointerRepaintsEveryTickAndTheOneLeftOnce)
+{
+    tick();
+    pointTo(&content.nudgeKnob.slider);
+    tick(); // may be a full repaint
+    clock = content.lastFullRepaint + 0.01;
+    content.repaintCounts = {};
+    tick();
+    EXPECT_EQ(content.hoveredKnob, &content.nudgeKnob);
+    EXPECT_EQ(content.repaintCounts.knob, 1);
+
+    pointTo(&content.thresholdKnob.label);
+    tick();
+    EXPECT_EQ(content.hoveredKnob, &content.thresholdKnob);
+    EXPECT_EQ(content.repaintCounts.knob, 3); // the new one, and the old one once
+
+    pointTo(&content.rateGroup);
+    tick();
+    EXPECT_EQ(content.hoveredKnob, nullptr);
+    EXPECT_EQ(content.repaintCounts.knob, 4);
+    tick();
+    EXPECT_EQ(content.repaintCounts.knob, 4);
+}
+
+TEST_F(MainPanel, AKnobOfAnotherWindowIsNeverTaken)
+{
+    UvoContent other(processor);
+    pointTo(&other.nudgeKnob.slider); // a drag from this panel over another window
+    tick(3);
+    EXPECT_EQ(content.hoveredKnob, nullptr);
+}
+
+//==============================================================================
+// Curve actions
+
+TEST_F(MainPanel, EditsOfAFactoryCurveStartFromItsFittedPointsAndUndoToTheOldCustomCurve)
+{
+    struct Case
+    {
+        const char* name;
+        PillButton* button;
+        void (*edit)(Uvo::ShapeData&);
+    };
+    const Case cases[] = {
+        { "mirror", &content.mirrorButton, mirrorShape },
+        { "invert", &content.invertButton, invertShape },
+        { "clear", &content.clearButton, clearShape },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto before = shapeOf({ { 0.0f, 0.3f, 0.2f }, { 0.5f, 0.7f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
+        processor.setCustomShape(before);
+        processor.setParameterByName("curve", 5.0f);
+        processor.setParameterByName("custom", 0.0f);
+
+        c.button->onClick();
+
+        auto expected = fittedFactory(5);
+        c.edit(expected);
+        Uvo::sanitiseShape(expected);
+        EXPECT_EQ(processor.readCustomShape().shape, expected);
+        EXPECT_TRUE(processor.getParams().custom);
+
+        content.undoButton.onClick();
+        EXPECT_EQ(processor.readCustomShape().shape, before);
+        EXPECT_TRUE(processor.getParams().custom);
+    }
+}
+
+TEST_F(MainPanel, EditsOfTheCustomCurveUndoAndRedoThroughTheStore)
+{
+    const auto start = shapeOf({ { 0.0f, 0.1f, 0.4f }, { 0.3f, 0.6f, -0.2f }, { 1.0f, 0.9f, 0.0f } });
+    processor.setCustomShape(start);
+    auto inverted = start;
+    invertShape(inverted);
+
+    content.invertButton.onClick();
+    EXPECT_EQ(processor.readCustomShape().shape, inverted);
+
+    content.undoButton.onClick();
+    EXPECT_EQ(processor.readCustomShape().shape, start);
+    EXPECT_TRUE(processor.canRedoShape());
+
+    content.redoButton.onClick();
+    EXPECT_EQ(processor.readCustomShape().shape, inverted);
+
+    // With nothing left to redo, the button changes nothing.
+    const auto version = processor.readShapeVersion();
+    content.redoButton.onClick();
+    EXPECT_EQ(processor.readShapeVersion(), version);
+}
+
+TEST_F(MainPanel, EditModeCopiesTheShownFactoryCurveFirst)
+{
+    processor.setParameterByName("curve", 7.0f);
+    content.editButton.onClick();
+    EXPECT_TRUE(content.curveView.isEditMode());
+    EXPECT_TRUE(content.editButton.active);
+    EXPECT_EQ(content.editButton.getButtonText(), "OK");
+    EXPECT_TRUE(processor.getParams().custom);
+    auto expected = fittedFactory(7);
+    Uvo::sanitiseShape(expected);
+    EXPECT_EQ(processor.readCustomShape().shape, expected);
+
+    content.editButton.onClick();
+    EXPECT_FALSE(content.curveView.isEditMode());
+    EXPECT_FALSE(content.editButton.active);
+    EXPECT_EQ(content.editButton.getButtonText(), utf8("\xc3\x89"
+                                                       "DITER"));
+    EXPECT_TRUE(processor.getParams().custom);
+}
+
+TEST_F(MainPanel, ThumbnailChoice)
+{
+    content.handleCurveSelect(4);
+    EXPECT_EQ(processor.getParams().curve, 4);
+    EXPECT_FALSE(processor.getParams().custom);
+
+    content.handleCurveSelect(12);
+    EXPECT_TRUE(processor.getParams().custom);
+    EXPECT_EQ(processor.getParams().curve, 4);
+
+    content.setEditMode(true);
+    content.handleCurveSelect(0);
+    EXPECT_EQ(content.statusText, utf8("COPI\xc3\x89"
+                                       "E : SPLASH"));
+    EXPECT_TRUE(content.statusOk);
+    EXPECT_TRUE(content.curveView.isEditMode());
+    EXPECT_TRUE(processor.getParams().custom);
+    auto expected = fittedFactory(0);
+    Uvo::sanitiseShape(expected);
+    EXPECT_EQ(processor.readCustomShape().shape, expected);
+}
+
+TEST_F(MainPanel, GridChooserWritesTheGridAndFollowsARestoredOne)
+{
+    content.gridChooser.onChange(3);
+    EXPECT_EQ(processor.gridDivisions.load(), 16);
+    content.gridChooser.onChange(9);
+    EXPECT_EQ(processor.gridDivisions.load(), 32);
+
+    // A state restored while the window is open brings its own grid.
+    processor.gridDivisions.store(4);
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    processor.gridDivisions.store(32);
+    tick();
+    EXPECT_EQ(content.gridChooser.selected, 4);
+    processor.setStateInformation(saved.getData(), (int) saved.getSize());
+    tick();
+    EXPECT_EQ(content.gridChooser.selected, 1);
+
+    // A grid the chooser has no segment for shows as none, and is kept.
+    processor.gridDivisions.store(12);
+    tick();
+    EXPECT_EQ(content.gridChooser.selected, 0);
+    EXPECT_EQ(processor.gridDivisions.load(), 12);
+
+    processor.gridDivisions.store(16);
+    UvoContent fresh(processor);
+    EXPECT_EQ(fresh.gridChooser.selected, 3);
+}
+
+TEST_F(MainPanel, OverlayHooksCloseThroughTheMessageLoopAndNotAfterThePanelIsGone)
+{
+    content.savePanel = std::make_unique<juce::Component>();
+    content.closeSavePanelLater();
+    EXPECT_NE(content.savePanel, nullptr);
+    pumpMessages(50);
+    EXPECT_EQ(content.savePanel, nullptr);
+
+    {
+        UvoContent doomed(processor);
+        doomed.aboutPanel = std::make_unique<juce::Component>();
+        doomed.closeAboutPanelLater();
+    }
+    pumpMessages(50); // must not touch the dead panel
+}
+
+//==============================================================================
+// Painting
+
+namespace
+{
+juce::Image paintAt(UvoContent& content, float scale)
+{
+    const ScopedAnimationClockOverride frozen(3.0);
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, juce::roundToInt(920.0f * scale)),
+                      juce::jmax(1, juce::roundToInt(400.0f * scale)), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    content.paint(g);
+    return image;
+}
+} // namespace
+
+TEST_F(MainPanel, LayersAreSizedForTheDeviceScale)
+{
+    struct Case
+    {
+        float scale;
+        int layerWidth, layerHeight, backgroundWidth, backgroundHeight;
+        bool designImage;
+    };
+    const Case cases[] = {
+        { 1.0f, 920, 400, 230, 100, false },
+        { 0.7f, 920, 400, 230, 100, false },
+        { 1.5f, 1380, 600, 345, 150, true },
+        { 2.0f, 1840, 800, 460, 200, true },
+    };
+    for (const auto& c : cases)
+    {
+        UvoContent fresh(processor);
+        paintAt(fresh, c.scale);
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(fresh.animatedLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
+        EXPECT_EQ(fresh.staticLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
+        EXPECT_EQ(fresh.backgroundImage.getBounds(), juce::Rectangle<int>(c.backgroundWidth, c.backgroundHeight));
+        EXPECT_EQ(fresh.designImage.isValid(), c.designImage);
+        EXPECT_FALSE(fresh.animatedLayerDirty);
+        EXPECT_FALSE(fresh.staticLayerDirty);
+        EXPECT_TRUE(fresh.animatedLayer.getFormat() == juce::Image::RGB);
+    }
+}
+
+TEST_F(MainPanel, LayersAreRebuiltOnlyWhenDirtyOrForAnotherScale)
+{
+    paintAt(content, 1.0f);
+    const auto* animated = content.animatedLayer.getPixelData();
+    const auto* staticPixels = content.staticLayer.getPixelData();
+
+    // A scale within 0.01 reuses everything.
+    paintAt(content, 1.005f);
+    EXPECT_EQ(content.animatedLayer.getPixelData(), animated);
+    EXPECT_EQ(content.animatedLayerScale, 1.0f);
+
+    // Marking only the static layer shows nothing new until the animated layer is rebuilt.
+    content.staticLayerDirty = true;
+    const auto before = paintAt(content, 1.0f);
+    EXPECT_TRUE(content.staticLayerDirty);
+
+    content.statusText = "UN TEXTE NEUF";
+    content.statusTimeLeft = 2.5f;
+    content.animatedLayerDirty = true;
+    const auto after = paintAt(content, 1.0f);
+    EXPECT_FALSE(content.staticLayerDirty);
+    EXPECT_EQ(content.staticLayer.getPixelData(), staticPixels); // cleared and redrawn in place
+
+    // The status line changed pixels in its own area only.
+    auto differs = [&](juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (before.getPixelAt(x, y) != after.getPixelAt(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(differs({ 180, 10, 460, 20 }));
+
+    paintAt(content, 1.5f);
+    EXPECT_EQ(content.animatedLayerScale, 1.5f);
+    EXPECT_EQ(content.staticLayerScale, 1.5f);
+}
+
+TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
+{
+    for (const float scale : { 0.7f, 1.0f, 1.5f, 2.0f })
+    {
+        // Whole pixels of the panel's area; the window paints under a partly covered edge.
+        const auto image = paintAt(content, scale);
+        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+        int unpainted = 0;
+        for (int y = 0; y < (int) std::floor(400.0f * scale - 0.001f); ++y)
+            for (int x = 0; x < (int) std::floor(920.0f * scale - 0.001f); ++x)
+                unpainted += pixels.getPixelColour(x, y).getAlpha() != 255 ? 1 : 0;
+        EXPECT_EQ(unpainted, 0) << scale;
+    }
+}
+
+//==============================================================================
+// The editor window
+
+TEST(EditorWindow, OpensAtDesignSizeWithItsLimitsAndScalesThePanelByWidth)
+{
+    UvoAudioProcessor processor;
+    UvoAudioProcessorEditor editor(processor);
+    EXPECT_EQ(editor.getBounds(), juce::Rectangle<int>(0, 0, 920, 400));
+    EXPECT_TRUE(editor.isResizable());
+
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE(constrainer, nullptr);
+    EXPECT_EQ(constrainer->getMinimumWidth(), 644);
+    EXPECT_EQ(constrainer->getMinimumHeight(), 280);
+    EXPECT_EQ(constrainer->getMaximumWidth(), 1840);
+    EXPECT_EQ(constrainer->getMaximumHeight(), 800);
+    EXPECT_DOUBLE_EQ(constrainer->getFixedAspectRatio(), 2.3);
+
+    editor.setSize(1380, 600);
+    EXPECT_EQ(editor.content.getBounds(), juce::Rectangle<int>(0, 0, 920, 400));
+    EXPECT_TRUE(editor.content.getTransform() == juce::AffineTransform::scale(1.5f));
+
+    // A host that ignores the ratio: a window too short gets the panel fitted to its height.
+    editor.setSize(1200, 400);
+    EXPECT_TRUE(editor.content.getTransform() == juce::AffineTransform::scale(1.0f).translated(140.0f, 0.0f));
+}
+
+TEST(EditorWindow, TooltipsUseThePanelsLookAndTheStripsBesideThePanelAreBackground)
+{
+    UvoAudioProcessor processor;
+    UvoAudioProcessorEditor editor(processor);
+    EXPECT_EQ(&editor.tooltipWindow.getLookAndFeel(), &editor.content.look);
+    EXPECT_EQ(editor.tooltipWindow.getParentComponent(), &editor);
+    EXPECT_EQ(editor.tooltipWindow.findColour(juce::TooltipWindow::textColourId), Palette::ink);
+
+    editor.setSize(920, 600); // a host that forces another shape
+    const ScopedAnimationClockOverride frozen(1.0);
+    juce::Image image(juce::Image::ARGB, 920, 600, true);
+    juce::Graphics g(image);
+    editor.paintEntireComponent(g, true);
+    EXPECT_EQ(image.getPixelAt(10, 590), Palette::background);
+    EXPECT_EQ(image.getPixelAt(460, 420), Palette::background);
+}
+
+TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
+{
+    const int openBefore = openEditorCount;
+    UvoAudioProcessor processor;
+
+    const auto paintOnce = [](UvoAudioProcessorEditor& editor)
+    {
+        const ScopedAnimationClockOverride frozen(2.0);
+        juce::Image image(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        juce::Graphics g(image);
+        editor.paintEntireComponent(g, true);
+    };
+
+    for (int round = 0; round < 2; ++round)
+    {
+        auto first = std::make_unique<UvoAudioProcessorEditor>(processor);
+        paintOnce(*first);
+        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_FALSE(fontCache().empty());
+
+        auto second = std::make_unique<UvoAudioProcessorEditor>(processor);
+        EXPECT_EQ(openEditorCount, openBefore + 2);
+        first.reset();
+        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_FALSE(fontCache().empty()); // the other window still draws from them
+        paintOnce(*second);
+
+        second.reset();
+        EXPECT_EQ(openEditorCount, openBefore);
+        if (openBefore == 0)
+        {
+            EXPECT_TRUE(fontCache().empty());
+            EXPECT_EQ(fontCache().capacity(), 0u);
+            for (const auto& slot : gradientSlots())
+                EXPECT_EQ(slot, nullptr);
+        }
+    }
+}
