@@ -5,13 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#if !JUCE_MODAL_LOOPS_PERMITTED && (JUCE_LINUX || JUCE_WINDOWS)
-namespace juce
-{
-// JUCE's own one-message step of the message loop (declared in its platform code only).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-#endif
+#include "common/MessagePump.h"
 
 namespace paneltest
 {
@@ -33,7 +27,7 @@ inline juce::KeyPress character(juce::juce_wchar ch) { return juce::KeyPress((in
 // Whether this build can run posted messages from inside a test.
 inline bool canPumpMessages()
 {
-#if JUCE_MODAL_LOOPS_PERMITTED || JUCE_LINUX || JUCE_WINDOWS
+#if JUCE_LINUX || JUCE_WINDOWS
     return true;
 #else
     return false;
@@ -43,9 +37,7 @@ inline bool canPumpMessages()
 // Runs every message already posted (and those they post in turn, up to a bound).
 inline void pumpMessages()
 {
-#if JUCE_MODAL_LOOPS_PERMITTED
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-#elif JUCE_LINUX || JUCE_WINDOWS
+#if JUCE_LINUX || JUCE_WINDOWS
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
     {
     }
