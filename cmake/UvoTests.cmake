@@ -83,3 +83,10 @@ target_link_libraries(UvoHostTests PRIVATE
     GTest::gtest)
 add_dependencies(UvoHostTests Uvo_VST3)
 add_test(NAME UvoHostTests COMMAND UvoHostTests)
+
+# The tests that open real windows (the curve menu, the overlays' keyboard focus) skip
+# themselves without a display; where xvfb-run exists they also run on a virtual one.
+find_program(UVO_XVFB_RUN xvfb-run)
+if(UVO_XVFB_RUN)
+    add_test(NAME UvoTests.Windows COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
+endif()

@@ -3,12 +3,13 @@
 // about_panel.png. No pixel comparison: fonts differ between machines.
 
 #include "editor/ShapeMenu.h"
-#include "editor/look/Drawing.h"
+#include "editor/UvoContent.h"
 #include "editor/look/LiquidLook.h"
 #include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
 #include "editor/panels/AboutPanel.h"
 #include "editor/panels/ShapeSavePanel.h"
+#include "engine/UvoAudioProcessor.h"
 #include "unit/PanelTestSupport.h"
 #include "unit/TempHome.h"
 
@@ -77,25 +78,10 @@ juce::Image renderMenu(const juce::PopupMenu& menu, juce::LookAndFeel& look, int
     return image;
 }
 
-// What lies under an overlay: the editor's animated backdrop.
-struct Backdrop : juce::Component
+// The main panel with an overlay open, as the user sees it.
+juce::Image renderContent(UvoContent& content, float scale)
 {
-    void paint(juce::Graphics& g) override
-    {
-        drawLiquidBackground(g, getLocalBounds().toFloat());
-        drawParticles(g, getLocalBounds().toFloat());
-    }
-};
-
-juce::Image renderOverlay(juce::Component& overlay, float scale)
-{
-    Backdrop backdrop;
-    backdrop.setBounds(0, 0, 920, 400);
-    backdrop.addAndMakeVisible(overlay);
-    overlay.setBounds(backdrop.getLocalBounds());
-    auto image = backdrop.createComponentSnapshot(backdrop.getLocalBounds(), true, scale);
-    backdrop.removeChildComponent(&overlay);
-    return image;
+    return content.createComponentSnapshot(content.getLocalBounds(), true, scale);
 }
 
 TEST(PanelGallery, WritesMenuAndPanelImages)
@@ -156,27 +142,36 @@ TEST(PanelGallery, WritesMenuAndPanelImages)
     }
     writePng(sheet, "shape_menu.png");
 
-    // The save panel as it opens, then over an existing name with the pointer on REMPLACER.
+    // The save panel as it opens, then over an existing name with the pointer on REMPLACER, and
+    // the About panel with the pointer on FERMER, each over the main panel.
+    UvoAudioProcessor processor;
     {
-        ShapeSavePanel fresh(Uvo::defaultShape(), "Ma courbe", nullptr);
-        writePng(renderOverlay(fresh, 2.0f), "save_panel.png");
+        UvoContent content(processor);
+        content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
+        content.openSavePanel();
+        ASSERT_NE(content.savePanel, nullptr);
+        writePng(renderContent(content, 2.0f), "save_panel.png");
     }
     {
         home.writeCurveFile("Ma courbe.uvoshape", "<UVOSHAPE points=\"0,0,0;1,1,0\"/>");
-        ShapeSavePanel replacing(Uvo::defaultShape(), "Ma courbe", nullptr);
-        replacing.setBounds(0, 0, 920, 400);
-        replacing.mouseMove(paneltest::mouseAt(replacing, replacing.getConfirmBounds().getCentre()));
-        ASSERT_TRUE(replacing.willReplace());
-        writePng(renderOverlay(replacing, 2.0f), "save_panel_replace.png");
+        UvoContent content(processor);
+        content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
+        content.openSavePanel();
+        ASSERT_NE(content.savePanel, nullptr);
+        auto& panel = *content.savePanel;
+        panel.mouseMove(paneltest::mouseAt(panel, panel.getConfirmBounds().getCentre()));
+        ASSERT_TRUE(panel.willReplace());
+        writePng(renderContent(content, 2.0f), "save_panel_replace.png");
     }
-
-    // The About panel at the editor's size, the pointer on FERMER.
     {
-        AboutPanel about("Uvo", "1.0.3", nullptr);
-        about.setBounds(0, 0, 920, 400);
+        UvoContent content(processor);
+        content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
+        content.showAbout();
+        ASSERT_NE(content.aboutPanel, nullptr);
+        auto& about = *content.aboutPanel;
         about.mouseMove(paneltest::mouseAt(about, about.getCloseBounds().getCentre()));
-        writePng(renderOverlay(about, 1.0f), "about_panel.png");
-        writePng(renderOverlay(about, 2.0f), "about_panel@2x.png");
+        writePng(renderContent(content, 1.0f), "about_panel.png");
+        writePng(renderContent(content, 2.0f), "about_panel@2x.png");
     }
 
     paneltest::pumpMessages();
