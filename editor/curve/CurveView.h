@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/CurveTableExchange.h"
 #include "shapes/CurveTables.h"
 #include "shapes/ShapeData.h"
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 class UvoAudioProcessor;
+struct VersionedTable;
 
 // The large curve display: the duck curve exactly as the engine plays it (same source table,
 // smoothing, tension bend and amount), a droplet playhead riding on it at the engine's phase, a
@@ -117,6 +117,7 @@ private:
     void paintPoints(juce::Graphics& g);
     void commitShape(const Uvo::ShapeData& shape);
     void grab(int kind, int index, juce::Point<float> position);
+    void openGesture();
     void prepareLayerImage(juce::Image& image, float scale) const;
 
     UvoAudioProcessor& processor;
@@ -151,6 +152,8 @@ private:
     juce::Point<float> dragStartPosition;
     float dragStartCurvature = 0.0f;
     bool dragging = false;
+    // This view opened a gesture in the store (beginShapeEdit) that it has not closed yet.
+    bool gestureOpen = false;
     juce::String topLabel { "100 %" };
     juce::String bottomLabel { "0 %" };
     juce::String helpText;

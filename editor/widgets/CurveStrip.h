@@ -48,6 +48,8 @@ public:
     void paint(juce::Graphics&) override;
 
 private:
+    void updateCustomTable();
+
     UvoAudioProcessor* processor = nullptr;
     int selected = -1;
     int hovered = -1;

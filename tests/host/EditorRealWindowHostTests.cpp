@@ -1,0 +1,188 @@
+// The plug-in's editor in a real desktop window, as a DAW opens it: the host embeds the
+// plug-in's view, the plug-in's timer runs through the host's event loop, the host resizes the
+// window through the view's size constraint, and windows open and close in any order.
+
+#include "common/MessagePump.h"
+#include "host/HostFixture.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <unistd.h>
+#endif
+
+namespace
+{
+// Collects what the process writes to stderr while it lives: a debug build of the plug-in
+// reports its assertions there.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (std::getenv("UVO_KEEP_STDERR") != nullptr)
+            return;
+        std::fflush(stderr);
+        saved = ::dup(2);
+        if (auto* f = std::fopen(file.getFile().getFullPathName().toRawUTF8(), "w"))
+        {
+            ::dup2(::fileno(f), 2);
+            std::fclose(f);
+        }
+#endif
+    }
+
+    ~StderrCapture() { restore(); }
+
+    juce::String finish()
+    {
+        restore();
+        return file.getFile().loadFileAsString();
+    }
+
+private:
+    void restore()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        if (saved >= 0)
+        {
+            std::fflush(stderr);
+            ::dup2(saved, 2);
+            ::close(saved);
+            saved = -1;
+        }
+#endif
+    }
+
+    juce::TemporaryFile file { ".log" };
+    int saved = -1;
+};
+
+// One plug-in instance with its editor in a window of its own on the desktop.
+struct PluginWindow
+{
+    explicit PluginWindow(std::unique_ptr<juce::AudioPluginInstance> instance) : plugin(std::move(instance)) {}
+
+    ~PluginWindow()
+    {
+        close();
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    bool open()
+    {
+        editor.reset(plugin->createEditorIfNeeded());
+        if (editor == nullptr)
+            return false;
+        editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor->setTopLeftPosition(40, 40);
+        editor->setVisible(true);
+        return editor->getPeer() != nullptr;
+    }
+
+    void close() { editor.reset(); }
+
+    juce::Rectangle<int> resizeTo(int width, int height)
+    {
+        editor->setSize(width, height);
+        pumpMessages(100);
+        return { editor->getWidth(), editor->getHeight() };
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+std::unique_ptr<PluginWindow> loadWindow()
+{
+    auto instance = host::load();
+    if (instance == nullptr)
+        return nullptr;
+    instance->prepareToPlay(48000.0, 512);
+    return std::make_unique<PluginWindow>(std::move(instance));
+}
+
+class EditorRealWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            GTEST_SKIP() << "No X server: DISPLAY is unset and Xvfb could not be started (install xvfb, or run "
+                            "under xvfb-run)";
+    }
+
+    void TearDown() override
+    {
+        const auto log = capture.finish();
+        EXPECT_FALSE(log.contains("JUCE Assertion failure")) << log;
+        EXPECT_FALSE(log.contains("Leaked objects")) << log;
+    }
+
+    StderrCapture capture;
+};
+} // namespace
+
+TEST_F(EditorRealWindow, OpensRunsAndResizesWithinItsLimitsAtItsRatio)
+{
+    auto window = loadWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->open());
+    pumpMessages(400); // about 25 ticks of the editor's timer, with their paints
+    EXPECT_EQ(window->editor->getWidth(), 920);
+    EXPECT_EQ(window->editor->getHeight(), 400);
+
+    struct Case
+    {
+        int askedWidth, askedHeight, width, height;
+    };
+    const Case cases[] = {
+        { 500, 200, 644, 280 },
+        { 1380, 600, 1380, 600 },
+        { 2000, 1000, 1840, 800 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto size = window->resizeTo(c.askedWidth, c.askedHeight);
+        EXPECT_EQ(size.getWidth(), c.width) << c.askedWidth << " x " << c.askedHeight;
+        EXPECT_EQ(size.getHeight(), c.height) << c.askedWidth << " x " << c.askedHeight;
+        pumpMessages(150);
+    }
+
+    window->close();
+    pumpMessages(100);
+}
+
+TEST_F(EditorRealWindow, ClosingAndReopeningTwiceAndTwoWindowsAtOnce)
+{
+    auto first = loadWindow();
+    ASSERT_NE(first, nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE(first->open()) << "round " << round;
+        pumpMessages(200);
+        first->close();
+        pumpMessages(50);
+    }
+
+    auto second = loadWindow();
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(first->open());
+    ASSERT_TRUE(second->open());
+    pumpMessages(250);
+
+    // The window left open keeps drawing from the shared caches after the other closes.
+    first->close();
+    pumpMessages(250);
+    second->resizeTo(1380, 600);
+    pumpMessages(250);
+
+    ASSERT_TRUE(first->open());
+    pumpMessages(150);
+    second->close();
+    pumpMessages(150);
+    first->close();
+    pumpMessages(50);
+}

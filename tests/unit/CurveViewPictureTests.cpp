@@ -1,0 +1,268 @@
+// The curve view drawn: PNGs next to the test binary to be looked at, and the structural pixel
+// checks that catch real faults (the playhead on the drawn curve, no liquid above the level,
+// no handle on a segment too narrow for one). No golden images.
+
+#include "CurveViewTestSupport.h"
+
+#include "editor/look/Palette.h"
+
+#include <cmath>
+#include <iostream>
+
+using namespace CurveViewTesting;
+
+namespace
+{
+// One cycle of a quarter note at 120 BPM and 48 kHz.
+constexpr int cycleSamples = 24000;
+
+void savePng(const juce::Image& image, const char* name)
+{
+    const auto file =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getChildFile(name);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    std::cout << "curve view picture: " << file.getFullPathName() << std::endl;
+}
+
+bool samePixel(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 1 && std::abs(a.getGreen() - b.getGreen()) <= 1
+           && std::abs(a.getBlue() - b.getBlue()) <= 1 && std::abs(a.getAlpha() - b.getAlpha()) <= 1;
+}
+} // namespace
+
+class CurveViewPictures : public CurveViewTest
+{
+public:
+    // The view over the panel colour behind it, at twice the design size, for looking.
+    juce::Image renderOnPanel(float scale = 2.0f)
+    {
+        const auto view2x = render(scale);
+        juce::Image image(juce::Image::ARGB, view2x.getWidth(), view2x.getHeight(), true);
+        juce::Graphics g(image);
+        g.fillAll(Palette::background);
+        g.drawImageAt(view2x, 0, 0);
+        return image;
+    }
+
+    // Plays a note at the start and then enough samples to bring the curve to a phase.
+    void playTo(float phase)
+    {
+        const int total = juce::jmax(1, juce::roundToInt(phase * (float) cycleSamples));
+        play(juce::jmin(total, 256), true);
+        if (total > 256)
+            play(total - 256, false);
+    }
+
+    // The two cached layers alone, composed as paint composes them, at scale 1.
+    juce::Image layersOnly()
+    {
+        juce::Image image(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g(image);
+        g.drawImageAt(view.getGridLayer(), 0, 0);
+        g.drawImageAt(view.getOverlayLayer(), 0, 0);
+        return image;
+    }
+};
+
+//==============================================================================
+TEST_F(CurveViewPictures, RenderedForLooking)
+{
+    setRaw("amount", 85.0f);
+    setRaw("curve", 2.0f);
+
+    // A factory curve with the playhead in the middle of it.
+    playTo(0.45f);
+    for (int i = 0; i < 40; ++i)
+        view.refreshFromProcessor();
+    savePng(renderOnPanel(), "curve_view_factory.png");
+
+    // Three ticks after a trigger: the ring is still large and bright.
+    play(256, true);
+    for (int i = 0; i < 3; ++i)
+        view.refreshFromProcessor();
+    ASSERT_GT(view.getPulse(), 0.5f);
+    savePng(renderOnPanel(), "curve_view_pulse.png");
+
+    // The custom curve in edit mode on a grid of 8, a handle under the mouse.
+    const auto shape = makeShape({ { 0.0f, 0.05f, 0.6f },
+                                   { 0.125f, 0.55f, -0.4f },
+                                   { 0.375f, 0.85f, 0.0f },
+                                   { 0.5f, 0.3f, 0.5f },
+                                   { 0.53f, 0.9f, 0.0f },
+                                   { 0.75f, 1.0f, 0.0f },
+                                   { 1.0f, 1.0f, 0.0f } });
+    processor.setCustomShape(shape);
+    processor.gridDivisions.store(8);
+    view.setEditMode(true);
+    view.setOverlayText(juce::String::fromUTF8("\xc3\x89"
+                                               "DITION DE MA COURBE"));
+    juce::Point<float> handle;
+    ASSERT_TRUE(view.handlePosition(shape, 1, handle));
+    view.mouseMove(mouseAt(handle, {}));
+    ASSERT_EQ(view.getHover(), (CurveView::Hit { 2, 1 }));
+    view.refreshFromProcessor();
+    savePng(renderOnPanel(), "curve_view_edit.png");
+    savePng(renderOnPanel(4.0f).getClippedImage({ 0, 0, 1240, 444 }), "curve_view_edit_corner.png");
+
+    // Back in view mode with a band hint.
+    view.setEditMode(false);
+    setRaw("custom", 0.0f);
+    setRaw("curve", 7.0f);
+    view.setOverlayText(juce::String::fromUTF8("SEULS LES GRAVES POMPENT  \xc2\xb7  < 150 Hz"));
+    playTo(0.7f);
+    for (int i = 0; i < 40; ++i)
+        view.refreshFromProcessor();
+    savePng(renderOnPanel(), "curve_view_band.png");
+    savePng(renderOnPanel(4.0f).getClippedImage({ 1400, 0, 1080, 240 }), "curve_view_band_text.png");
+}
+
+//==============================================================================
+TEST_F(CurveViewPictures, PlayheadLiesOnTheDrawnCurve)
+{
+    const struct
+    {
+        const char* name;
+        float curve, tension, smooth;
+        float phase; // negative: the curve has run out
+        bool edit;
+    } cases[] = {
+        { "steep start", 0.0f, 0.0f, 0.0f, 0.004f, false },
+        { "mid curve", 2.0f, 0.0f, 0.0f, 0.3f, false },
+        { "bent and smoothed", 5.0f, 60.0f, 25.0f, 0.62f, false },
+        { "edit mode", 9.0f, -40.0f, 0.0f, 0.5f, true },
+        { "at rest", 2.0f, 0.0f, 0.0f, -1.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setRaw("amount", 100.0f);
+        setRaw("curve", c.curve);
+        setRaw("tension", c.tension);
+        setRaw("smooth", c.smooth);
+        view.setEditMode(c.edit);
+        if (c.phase >= 0.0f)
+            playTo(c.phase);
+        else
+            play(cycleSamples + 512, false);
+        view.refreshFromProcessor();
+        const auto image = render();
+
+        const auto head = view.playheadPoint(CurveView::playheadPhase(view.getLastPhase()));
+        if (c.phase < 0.0f)
+            EXPECT_FLOAT_EQ(head.x, 14.0f + view.plotArea().getWidth());
+        const int px = juce::jmin((int) head.x, view.getWidth() - 1), py = (int) head.y;
+
+        // The played curve's line passes through the playhead: of the two pixels straddling it
+        // in its column, one is well covered by the accent line (view mode) or by the thin white
+        // line (edit mode)...
+        const int upper = (int) std::floor(head.y - 0.5f);
+        bool onLine = false;
+        for (const int y : { upper, upper + 1 })
+        {
+            const auto line = view.getOverlayLayer().getPixelAt(px, y);
+            onLine = onLine
+                     || (c.edit ? (line.getAlpha() >= 60 && line.getRed() >= 160)
+                                : (line.getAlpha() >= 200 && line.getGreen() >= 200));
+        }
+        EXPECT_TRUE(onLine) << px << ", " << head.y;
+
+        // ...and the droplet sits on it: its body there is lighter than the accent line.
+        const auto drop = image.getPixelAt(px, py);
+        EXPECT_GT(drop.getRed(), 110) << drop.toDisplayString(true);
+        EXPECT_GT(drop.getGreen(), 200);
+    }
+}
+
+TEST_F(CurveViewPictures, LiquidNeverRisesAboveTheSmoothedLevel)
+{
+    for (const bool edit : { false, true })
+        for (const int height : { 222, 120, 40, 23, 22, 12 })
+        {
+            SCOPED_TRACE(juce::String(edit ? "edit, " : "view, ") + "height " + juce::String(height));
+            view.setSize(designWidth, height);
+            view.setEditMode(edit);
+            setRaw("amount", 90.0f);
+            setRaw("curve", 2.0f);
+            playTo(0.15f);
+            for (int i = 0; i < 30; ++i) // pulse gone, level on its way to the gain
+                view.refreshFromProcessor();
+            play(64, false);
+            view.refreshFromProcessor();
+
+            const auto image = render();
+            const auto layers = layersOnly();
+            const auto h = view.plotArea().getHeight();
+            const float surface = 22.0f + h - h * view.getSmoothedLevel();
+            const float waveHeight = 2.0f;
+            const auto head = view.playheadPoint(CurveView::playheadPhase(view.getLastPhase()));
+            const auto playheadBox = juce::Rectangle<float>(head.x - 14.0f, head.y - 16.0f, 28.0f, 30.0f);
+
+            int liquidPixels = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    if (playheadBox.contains((float) x + 0.5f, (float) y + 0.5f))
+                        continue;
+                    const bool differs = !samePixel(image.getPixelAt(x, y), layers.getPixelAt(x, y));
+                    const bool allowed = height > 22 && (float) y + 1.0f > surface - waveHeight - 0.01f && x >= 4
+                                         && x < image.getWidth() - 4 && y >= 4 && y < height - 4;
+                    if (differs)
+                    {
+                        ASSERT_TRUE(allowed) << "liquid at " << x << ", " << y << " above " << surface;
+                        ++liquidPixels;
+                    }
+                }
+
+            if (height > 30)
+                EXPECT_GT(liquidPixels, 1000);
+            if (height <= 22)
+                EXPECT_EQ(liquidPixels, 0);
+        }
+}
+
+TEST_F(CurveViewPictures, NoHandleIsDrawnWhereNoneCanBeGrabbed)
+{
+    const struct
+    {
+        const char* name;
+        float widthPx;
+        float levelChange;
+        bool drawn;
+    } cases[] = {
+        { "13 px wide", 13.0f, 0.8f, false },
+        { "13.9 px wide", 13.9f, 0.8f, false },
+        { "15 px wide", 15.0f, 0.8f, true },
+        { "level change 0.003", 200.0f, 0.003f, false },
+        { "level change 0.005", 200.0f, 0.005f, true },
+    };
+
+    processor.gridDivisions.store(8);
+    view.setEditMode(true);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const float x0 = 0.4f, x1 = 0.4f + c.widthPx / 592.0f, y0 = 0.1f, y1 = 0.1f + c.levelChange;
+        const auto shape = makeShape({ { 0.0f, y0, 0.0f }, { x0, y0, 0.0f }, { x1, y1, 0.0f }, { 1.0f, y1, 0.0f } });
+        processor.setCustomShape(shape);
+        view.refreshFromProcessor();
+        render();
+
+        // Where the handle would sit: the middle of the segment in time, at its middle level.
+        const float cx = 14.0f + (x0 + x1) * 0.5f * 592.0f, cy = 206.0f - (y0 + (y1 - y0) * 0.5f) * 184.0f;
+        const auto centre = view.getOverlayLayer().getPixelAt((int) cx, (int) cy);
+        juce::Point<float> unused;
+        EXPECT_EQ(view.handlePosition(shape, 1, unused), c.drawn);
+        EXPECT_EQ(view.hitTestCurve({ cx, cy }).kind == 2, c.drawn);
+
+        // A handle's dark body covers the bright curve line that otherwise runs through there.
+        if (c.drawn)
+            EXPECT_LT(centre.getGreen(), 110) << centre.toDisplayString(true);
+        else
+            EXPECT_GT(centre.getGreen(), 150) << centre.toDisplayString(true);
+    }
+}
