@@ -103,9 +103,7 @@ TEST(EditorSnapshot, CustomCurveInEditModeWithAStatus)
     const ScopedAnimationClockOverride frozen(40.0);
     UvoAudioProcessorEditor editor(processor);
     editor.content.setEditMode(true);
-    editor.content.showStatus(juce::String::fromUTF8("COPI\xc3\x89"
-                                                     "E : SPLASH"),
-                              true);
+    editor.content.handleCurveSelect(0); // copies Splash into the custom curve, with a status
     editor.content.tick();
 
     for (const auto size : windowSizes)

@@ -70,6 +70,15 @@ protected:
 
     void pointTo(juce::Component* c) { pointer = { c != nullptr, c }; }
 
+    // What a window would do with the repaints asked for.
+    void paintAll()
+    {
+        const ScopedAnimationClockOverride frozen(5.0);
+        juce::Image image(juce::Image::RGB, 920, 400, false);
+        juce::Graphics g(image);
+        content.paintEntireComponent(g, true);
+    }
+
     const UiCacheGuard uiCaches;
     UvoAudioProcessor processor;
     UvoContent content { processor };
@@ -400,7 +409,9 @@ TEST_F(MainPanel, StatusClearsOnTheHundredAndFiftyFirstTick)
 
 TEST_F(MainPanel, FullRepaintsFourTimesASecondAtRestAndEightWithThePointerOver)
 {
-    tick(100); // the curve view settles, activity runs out
+    tick(100);  // activity runs out
+    paintAll(); // the curve view reports itself moved until it has drawn its new state
+    tick();
     struct Case
     {
         bool pointerOver;
