@@ -16,6 +16,7 @@ function(uvo_add_gtest target)
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
+        ${ARGN}
         PROPERTIES LABELS ${target})
 endfunction()
 
@@ -64,9 +65,15 @@ function(uvo_add_shared_code_test name)
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         GTest::gtest)
-    uvo_add_gtest(${name})
+    if(name STREQUAL "UvoTests" AND UVO_XVFB_RUN)
+        # Run on a virtual display by their own entry below.
+        uvo_add_gtest(${name} TEST_FILTER "-OverlayWindow.*")
+    else()
+        uvo_add_gtest(${name})
+    endif()
 endfunction()
 
+find_program(UVO_XVFB_RUN xvfb-run)
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
 if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
     # AddressSanitizer replaces the allocator these tests count.
@@ -96,3 +103,12 @@ target_link_libraries(UvoHostTests PRIVATE
     GTest::gtest)
 add_dependencies(UvoHostTests Uvo_VST3)
 uvo_add_gtest(UvoHostTests)
+
+# The unit tests that open real windows (the curve menu, the overlays' keyboard
+# focus) skip themselves without a display. Where xvfb-run exists they run as one
+# entry on a virtual display instead of being listed as skipped one by one.
+if(UVO_XVFB_RUN)
+    add_test(NAME UvoTests.RealWindows
+        COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
+    set_tests_properties(UvoTests.RealWindows PROPERTIES LABELS UvoTests)
+endif()

@@ -124,9 +124,9 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
     mirrorButton.onClick = [this] { applyShapeEdit(mirrorShape); };
     invertButton.onClick = [this] { applyShapeEdit(invertShape); };
     clearButton.onClick = [this] { applyShapeEdit(clearShape); };
-    myCurvesButton.onClick = [this] { showCurveMenu(); };
+    myCurvesButton.onClick = [this] { showShapeMenu(); };
     saveButton.onClick = [this] { openSavePanel(); };
-    infoButton.onClick = [this] { openAboutPanel(); };
+    infoButton.onClick = [this] { showAbout(); };
 
     addAndMakeVisible(infoButton);
 
@@ -234,12 +234,6 @@ void UvoContent::handleCurveSelect(int cell)
         processor.setParameterByName("custom", 0.0f);
     }
 }
-
-void UvoContent::showCurveMenu() {}
-
-void UvoContent::openSavePanel() {}
-
-void UvoContent::openAboutPanel() {}
 
 void UvoContent::closeSavePanelLater()
 {

@@ -2,6 +2,8 @@
 
 #include "editor/curve/CurveView.h"
 #include "editor/look/LiquidLook.h"
+#include "editor/panels/AboutPanel.h"
+#include "editor/panels/ShapeSavePanel.h"
 #include "editor/widgets/CurveStrip.h"
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/PillButton.h"
@@ -60,10 +62,22 @@ public:
     void setEditMode(bool on);
     void handleCurveSelect(int cell);
 
-    // The actions of MES COURBES, ENREGISTRER and the info button.
-    void showCurveMenu();
+    // The actions of MES COURBES, ENREGISTRER and the info button. An overlay opens only while
+    // no other is open or still waiting to be removed.
+    void showShapeMenu();
     void openSavePanel();
-    void openAboutPanel();
+    void showAbout();
+
+    // What a MES COURBES item does; `files` is the list the menu was built from.
+    void handleShapeMenuResult(int id, const juce::Array<juce::File>& files);
+    // The menu's callback: holds the panel weakly, so a choice made after the editor closed
+    // is dropped.
+    static std::function<void(int)> shapeMenuCallback(juce::Component::SafePointer<UvoContent> content,
+                                                      juce::Array<juce::File> files);
+    // Loads a curve file as the custom curve and says so in the status line.
+    void loadUserShape(const juce::File& file);
+    // The save panel's report: a status message, then the panel's removal.
+    void handleSaveResult(bool saved, const juce::String& name);
 
     // Closing an overlay always goes through the message loop, never from inside one of its
     // own callbacks; a call that arrives after the panel is gone does nothing.
@@ -110,9 +124,9 @@ public:
     PillGroup rateGroup, triggerGroup, bandGroup;
     PillChooser gridChooser;
     PillButton editButton, undoButton, redoButton, mirrorButton, invertButton, clearButton, myCurvesButton, saveButton;
-    std::unique_ptr<juce::Component> savePanel;
+    std::unique_ptr<ShapeSavePanel> savePanel;
     InfoButton infoButton;
-    std::unique_ptr<juce::Component> aboutPanel;
+    std::unique_ptr<AboutPanel> aboutPanel;
 
     juce::String versionText;
     juce::String modeHint;

@@ -42,11 +42,6 @@ juce::File homeFolder()
     return home;
 }
 
-// The file-name part of a curve name: trimmed, stripped of characters a file
-// name cannot hold, and trimmed again so that no name ends in a space and a
-// name left with blanks only counts as empty.
-juce::String legalName(const juce::String& name) { return juce::File::createLegalFileName(name.trim()).trim(); }
-
 // The curve file for an already legal name, always directly inside the folder.
 // The path is put together by hand: File::getChildFile() would read a leading
 // "~" as the home folder (and "." or ".." as folders), sending the file
@@ -62,6 +57,8 @@ juce::File curveFileIn(const juce::File& folder, const juce::String& legal)
     return file;
 }
 } // namespace
+
+juce::String legalShapeName(const juce::String& name) { return juce::File::createLegalFileName(name.trim()).trim(); }
 
 juce::File userShapeFolder()
 {
@@ -120,12 +117,12 @@ juce::File shapeFileFor(const juce::String& name)
     if (folder == juce::File())
         return {};
 
-    return curveFileIn(folder, legalName(name));
+    return curveFileIn(folder, legalShapeName(name));
 }
 
 bool saveUserShape(const juce::String& name, const ShapeData& shape)
 {
-    const auto legal = legalName(name);
+    const auto legal = legalShapeName(name);
 
     if (legal.isEmpty())
         return false;

@@ -22,6 +22,12 @@ juce::File userShapeFolder();
 */
 juce::Array<juce::File> listUserShapes();
 
+/** The name a curve is saved under: trimmed, stripped of the characters a
+    file name cannot hold, and trimmed again, so that no name ends in a space
+    and a name of blanks only comes out empty.
+*/
+juce::String legalShapeName(const juce::String& name);
+
 /** The file a curve of that name is saved to: the name trimmed and made legal
     as a file name, plus ".uvoshape", inside the user-curve folder. An empty
     juce::File when there is no user-curve folder.

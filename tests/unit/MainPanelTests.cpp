@@ -617,7 +617,7 @@ TEST_F(MainPanel, GridChooserWritesTheGridAndFollowsARestoredOne)
 
 TEST_F(MainPanel, OverlayHooksCloseThroughTheMessageLoopAndNotAfterThePanelIsGone)
 {
-    content.savePanel = std::make_unique<juce::Component>();
+    content.savePanel = std::make_unique<ShapeSavePanel>(Uvo::defaultShape(), "Ma courbe", nullptr);
     content.closeSavePanelLater();
     EXPECT_NE(content.savePanel, nullptr);
     pumpMessages(50);
@@ -625,7 +625,7 @@ TEST_F(MainPanel, OverlayHooksCloseThroughTheMessageLoopAndNotAfterThePanelIsGon
 
     {
         UvoContent doomed(processor);
-        doomed.aboutPanel = std::make_unique<juce::Component>();
+        doomed.aboutPanel = std::make_unique<AboutPanel>("Uvo", "1.0.3", nullptr);
         doomed.closeAboutPanelLater();
     }
     pumpMessages(50); // must not touch the dead panel

@@ -1,0 +1,132 @@
+// The main panel's user-curve menu and its two overlays: the save panel and the About panel.
+
+#include "editor/UvoContent.h"
+
+#include "editor/ShapeMenu.h"
+#include "editor/look/Drawing.h"
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/CurveSmoothing.h"
+#include "shapes/CurveTables.h"
+#include "shapes/UserShapes.h"
+
+namespace
+{
+// The same fit as the store's copy of a factory curve.
+constexpr float savedFactoryFitTolerance = 0.006f;
+} // namespace
+
+//==============================================================================
+// MES COURBES
+
+void UvoContent::showShapeMenu()
+{
+    auto files = Uvo::listUserShapes();
+    auto menu = buildShapeMenu(files, &look);
+
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&myCurvesButton).withMinimumWidth(220),
+                       shapeMenuCallback(juce::Component::SafePointer<UvoContent>(this), std::move(files)));
+}
+
+std::function<void(int)> UvoContent::shapeMenuCallback(juce::Component::SafePointer<UvoContent> content,
+                                                       juce::Array<juce::File> files)
+{
+    return [content, files = std::move(files)](int id)
+    {
+        if (auto* panel = content.getComponent())
+            panel->handleShapeMenuResult(id, files);
+    };
+}
+
+void UvoContent::handleShapeMenuResult(int id, const juce::Array<juce::File>& files)
+{
+    if (id <= 0)
+        return;
+
+    if (id >= menuIdFactoryBase)
+    {
+        processor.copyFactoryToCustom(id - menuIdFactoryBase);
+        setEditMode(true);
+    }
+    else if (id >= menuIdUserShapeBase)
+    {
+        loadUserShape(shapeFileForMenuId(id, files));
+    }
+    else if (id == menuIdSimplePump)
+    {
+        processor.setCustomShape(Uvo::defaultShape());
+    }
+    else if (id == menuIdOpenFolder)
+    {
+        if (!openUserShapeFolder())
+            showStatus("DOSSIER ?", false);
+    }
+}
+
+void UvoContent::loadUserShape(const juce::File& file)
+{
+    // The one reader of curve files, with its checks against damaged or hostile files.
+    Uvo::ShapeData shape;
+
+    if (!Uvo::loadUserShape(file, shape))
+    {
+        showStatus("FICHIER ILLISIBLE", false);
+        return;
+    }
+
+    processor.setCustomShape(shape);
+    showStatus(toUpperFrench(shapeDisplayName(file)), true);
+}
+
+//==============================================================================
+// ENREGISTRER
+
+void UvoContent::openSavePanel()
+{
+    if (savePanel != nullptr || aboutPanel != nullptr)
+        return;
+
+    // The custom curve when it is in use, else the shown factory curve as points.
+    const auto params = processor.getParams();
+    const auto shape = params.custom ? processor.readCustomShape().shape
+                                     : Uvo::fitPointsToTable(Uvo::factoryTable(params.curve), Uvo::curveTableLast,
+                                                             savedFactoryFitTolerance);
+
+    savePanel = std::make_unique<ShapeSavePanel>(
+        shape, "Ma courbe",
+        [safe = juce::Component::SafePointer<UvoContent>(this)](bool saved, juce::String name)
+        {
+            if (auto* content = safe.getComponent())
+                content->handleSaveResult(saved, name);
+        });
+    placeOverlay(*savePanel);
+}
+
+void UvoContent::handleSaveResult(bool saved, const juce::String& name)
+{
+    if (saved)
+        showStatus(juce::String::fromUTF8("ENREGISTR\xc3\x89"
+                                          "E : ")
+                       + toUpperFrench(name),
+                   true);
+    else if (name.isNotEmpty())
+        showStatus("ERREUR", false);
+
+    closeSavePanelLater();
+}
+
+//==============================================================================
+// About
+
+void UvoContent::showAbout()
+{
+    if (aboutPanel != nullptr || savePanel != nullptr)
+        return;
+
+    aboutPanel = std::make_unique<AboutPanel>("Uvo", "1.0.3",
+                                              [safe = juce::Component::SafePointer<UvoContent>(this)]
+                                              {
+                                                  if (auto* content = safe.getComponent())
+                                                      content->closeAboutPanelLater();
+                                              });
+    placeOverlay(*aboutPanel);
+}

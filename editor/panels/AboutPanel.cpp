@@ -1,0 +1,386 @@
+#include "editor/panels/AboutPanel.h"
+
+#include "editor/SystemShell.h"
+#include "editor/look/Palette.h"
+
+#include "UvoResources.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace
+{
+constexpr int logoWidth = 110;
+constexpr int logoHeight = 103;
+constexpr int cardChrome = 100; // title band above the text, button row below it
+
+const juce::Colour backdropColour { 0xc0010508u };
+const juce::Colour cardColour { 0xf40a1d26u };
+const juce::Colour versionColour { 0xff6f8f9bu };
+
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
+
+bool holds(juce::Rectangle<int> area, juce::Point<int> point)
+{
+    return point.x >= area.getX() && point.x < area.getRight() && point.y >= area.getY() && point.y < area.getBottom();
+}
+
+juce::Rectangle<float> halfInset(juce::Rectangle<int> area)
+{
+    return { (float) area.getX() + 0.5f, (float) area.getY() + 0.5f, juce::jmax((float) area.getWidth() - 1.0f, 0.0f),
+             juce::jmax((float) area.getHeight() - 1.0f, 0.0f) };
+}
+
+int sumWithGap(const std::vector<int>& heights, size_t begin, size_t end, int gap)
+{
+    int total = 0;
+    for (auto i = begin; i < end; ++i)
+        total += heights[i] + gap;
+    return total;
+}
+
+// The paragraph gap of one column: 8, or 4 when 8 would not fit.
+int oneColumnGap(int panelHeight, const std::vector<int>& heights)
+{
+    return sumWithGap(heights, 0, heights.size(), 8) + cardChrome > panelHeight - 12 ? 4 : 8;
+}
+} // namespace
+
+AboutPanel::AboutPanel(const juce::String& name, const juce::String& versionText, std::function<void()> closeCallback)
+    : productName(name), version(versionText), onClose(std::move(closeCallback))
+{
+    setWantsKeyboardFocus(true);
+    setBufferedToImage(true);
+    setOpaque(false);
+
+    paragraphs = makeParagraphs(productName, version);
+    logo = juce::ImageCache::getFromMemory(UvoResources::uvo_wave_mark_png, UvoResources::uvo_wave_mark_pngSize);
+}
+
+AboutPanel::~AboutPanel() = default;
+
+juce::Font AboutPanel::makeFont(float height, int styleFlags, float extraKerning)
+{
+    juce::Font font(height, styleFlags);
+    font.setExtraKerningFactor(extraKerning);
+    return font;
+}
+
+juce::URL AboutPanel::licencePage() { return juce::URL("https://www.gnu.org/licenses/agpl-3.0.html"); }
+
+std::vector<AboutPanel::Paragraph> AboutPanel::makeParagraphs(const juce::String& name, const juce::String& versionText)
+{
+    const auto body = Palette::white.withAlpha((juce::uint8) 0xd9);
+    const auto archive = name.replace(" ", "-") + "-" + versionText + "-source.zip";
+
+    std::vector<Paragraph> list;
+    const auto add = [&list](const juce::String& text, float height, bool bold, juce::Colour colour) {
+        list.push_back({ text, height, bold, colour, 0 });
+    };
+
+    add(utf8("Droits d'auteur : \xc2\xa9 2026 BRESK Darariv."), 9.5f, false, body);
+    add(name
+            + utf8(" est une cr\xc3\xa9"
+                   "ation de BRESK Darariv, label et collectif, d\xc3\xa9velopp\xc3\xa9"
+                   "e au sein du collectif."),
+        9.5f, true, Palette::accent);
+    add(utf8("Licence : ") + name
+            + utf8(" est un logiciel libre, sous licence publique g\xc3\xa9n\xc3\xa9rale GNU Affero, version 3 "
+                   "(GNU AGPL v3). Vous pouvez le redistribuer et le modifier selon ses termes ; "
+                   "le texte complet accompagne chaque version (fichier LICENSE)."),
+        9.5f, false, body);
+    add(utf8("Texte de la licence : publi\xc3\xa9 par la Free Software Foundation sur gnu.org ; "
+             "le bouton LICENCE l'ouvre."),
+        9.5f, false, body);
+    add(utf8("Garantie : ") + name
+            + utf8(" est fourni tel quel, SANS AUCUNE GARANTIE, ni expresse ni implicite, notamment de qualit\xc3\xa9 "
+                   "marchande ou d'ad\xc3\xa9quation \xc3\xa0 un usage particulier ; voir la GNU AGPL v3."),
+        9.5f, false, body);
+    add(utf8("Confidentialit\xc3\xa9 : ") + name
+            + utf8(" ne collecte aucune donn\xc3\xa9"
+                   "e et ne se connecte jamais \xc3\xa0 Internet. ")
+            + utf8("Le bouton LICENCE ouvre une page dans votre navigateur."),
+        9.5f, false, body);
+    add(utf8("Code source : publi\xc3\xa9 avec chaque version (archive ") + archive + ").", 9.5f, false, body);
+    add(utf8("Construit avec JUCE 7.0.5 (GNU GPL v3 ; ses modules de base sous licence ISC) et le SDK VST\xc2\xae 3 "
+             "de Steinberg fourni avec JUCE 7.0.5 (licence VST3 de Steinberg ou GNU GPL v3, certains fichiers sous "
+             "licence BSD \xc3\xa0 3 clauses) ; autres composants et licences : fichier THIRD-PARTY-NOTICES. "
+             "VST est une marque d\xc3\xa9pos\xc3\xa9"
+             "e de Steinberg Media Technologies GmbH. ")
+            + utf8("Audio Units, Mac et macOS sont des marques d'Apple Inc. ")
+            + utf8("Ableton et Live sont des marques d'Ableton AG ; ") + name
+            + utf8(" n'est ni affili\xc3\xa9 \xc3\xa0 Ableton AG ni approuv\xc3\xa9 par elle."),
+        8.0f, false, Palette::dim);
+
+    return list;
+}
+
+int AboutPanel::oneColumnTextWidth(int panelWidth) { return juce::jmin(panelWidth - 24, 640) - 172; }
+
+int AboutPanel::twoColumnTextWidth(int panelWidth) { return (juce::jmin(panelWidth - 24, 880) - 190) / 2; }
+
+bool AboutPanel::needsTwoColumns(int panelHeight, const std::vector<int>& heights)
+{
+    const auto gap = oneColumnGap(panelHeight, heights);
+    return sumWithGap(heights, 0, heights.size(), gap) + cardChrome > panelHeight - 12;
+}
+
+AboutPanel::Layout AboutPanel::computeLayout(int w, int h, const std::vector<int>& heights, bool twoColumns)
+{
+    Layout result;
+    result.twoColumns = twoColumns && heights.size() > 1;
+
+    int cardWidth = 0;
+    int columnWidth = 0;
+
+    if (result.twoColumns)
+    {
+        cardWidth = juce::jmin(w - 24, 880);
+        columnWidth = twoColumnTextWidth(w);
+        result.gap = 6;
+
+        // The split that leaves the taller column lowest; the earlier one on ties.
+        int best = std::numeric_limits<int>::max();
+        for (size_t s = 1; s < heights.size(); ++s)
+        {
+            const auto cost = juce::jmax(sumWithGap(heights, 0, s, 6), sumWithGap(heights, s, heights.size(), 6));
+            if (cost < best)
+            {
+                best = cost;
+                result.split = (int) s;
+            }
+        }
+        result.textHeight = best;
+    }
+    else
+    {
+        cardWidth = juce::jmin(w - 24, 640);
+        result.gap = oneColumnGap(h, heights);
+        result.textHeight = sumWithGap(heights, 0, heights.size(), result.gap);
+    }
+
+    result.textHeight = juce::jmax(result.textHeight, logoHeight);
+    const auto cardHeight = result.textHeight + cardChrome;
+    result.card = { w / 2 - cardWidth / 2, h / 2 - cardHeight / 2, cardWidth, cardHeight };
+
+    const auto& card = result.card;
+    const auto innerWidth = juce::jmax(card.getWidth() - 44, 0);
+    const auto innerLeft = card.getX() + 22;
+    const auto contentTop = card.getY() + 46;
+
+    const auto logoW = juce::jmin(innerWidth, logoWidth);
+    result.logo = { card.getRight() - 22 - logoW, contentTop, logoW, logoHeight };
+
+    const auto textWidth = innerWidth - logoW - juce::jmin(innerWidth - logoW, 18);
+
+    const auto buttonY = card.getBottom() - 44;
+    const auto closeWidth = juce::jmin(innerWidth, 100);
+    result.close = { card.getRight() - 22 - closeWidth, buttonY, closeWidth, 26 };
+    const auto rest = innerWidth - closeWidth;
+    result.licence = { innerLeft, buttonY, juce::jmin(rest - juce::jmin(rest, 10), 100), 26 };
+
+    int x = innerLeft;
+    int width = textWidth;
+
+    if (result.twoColumns)
+        width = juce::jmin(textWidth, columnWidth);
+
+    int y = contentTop;
+    int remaining = result.textHeight;
+
+    for (size_t i = 0; i < heights.size(); ++i)
+    {
+        if (result.twoColumns && (int) i == result.split)
+        {
+            const auto w1 = width;
+            x = innerLeft + w1 + juce::jmin(textWidth - w1, 18);
+            width = textWidth - w1 - juce::jmin(textWidth - w1, 18);
+            y = contentTop;
+            remaining = result.textHeight;
+        }
+
+        const auto areaHeight = juce::jmin(remaining, heights[i]);
+        result.paragraphs.push_back({ x, y, width, areaHeight });
+
+        const auto spacing = juce::jmin(remaining - areaHeight, result.gap);
+        y += areaHeight + spacing;
+        remaining -= areaHeight + spacing;
+    }
+
+    return result;
+}
+
+void AboutPanel::layoutText(int width)
+{
+    layouts.clear();
+
+    for (auto& paragraph : paragraphs)
+    {
+        juce::AttributedString text;
+        text.append(paragraph.text,
+                    makeFont(paragraph.fontHeight, paragraph.bold ? juce::Font::bold : juce::Font::plain, 0.0f),
+                    paragraph.colour);
+
+        juce::TextLayout laidOut;
+        laidOut.createLayout(text, (float) juce::jmax(width, 1), 10000000.0f);
+        paragraph.height = (int) std::ceil(laidOut.getHeight()) + 1;
+        layouts.push_back(std::move(laidOut));
+    }
+}
+
+void AboutPanel::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    const auto heightsNow = [this]
+    {
+        std::vector<int> heights;
+        for (const auto& paragraph : paragraphs)
+            heights.push_back(paragraph.height);
+        return heights;
+    };
+
+    layoutText(oneColumnTextWidth(w));
+    auto heights = heightsNow();
+    const auto twoColumns = needsTwoColumns(h, heights);
+
+    if (twoColumns)
+    {
+        layoutText(twoColumnTextWidth(w));
+        heights = heightsNow();
+    }
+
+    const auto result = computeLayout(w, h, heights, twoColumns);
+    layoutBounds = result.paragraphs;
+    cardBounds = result.card;
+    licenceBounds = result.licence;
+    closeBounds = result.close;
+    logoBounds = result.logo;
+    paragraphGap = result.gap;
+}
+
+void AboutPanel::paint(juce::Graphics& g)
+{
+    g.fillAll(backdropColour);
+
+    g.setColour(cardColour);
+    g.fillRoundedRectangle(cardBounds.toFloat(), 10.0f);
+    g.setColour(Palette::accent.withAlpha((juce::uint8) 0x73));
+    g.drawRoundedRectangle(halfInset(cardBounds), 10.0f, 1.2f);
+
+    const juce::Rectangle<int> titleBox(cardBounds.getX() + 22, cardBounds.getY() + 14,
+                                        juce::jmax(cardBounds.getWidth() - 44, 0), 22);
+    g.setColour(Palette::accent);
+    g.setFont(makeFont(11.0f, juce::Font::bold, 0.25f));
+    g.drawText(productName.toUpperCase(), titleBox, juce::Justification::centredLeft, true);
+
+    g.setColour(versionColour);
+    g.setFont(makeFont(9.0f, juce::Font::plain, 0.05f));
+    g.drawText("v" + version, titleBox, juce::Justification::centredRight, true);
+
+    for (size_t i = 0; i < layouts.size() && i < layoutBounds.size(); ++i)
+        layouts[i].draw(g, layoutBounds[i].toFloat());
+
+    if (logo.isValid())
+        g.drawImage(logo, logoBounds.toFloat(), juce::RectanglePlacement::centred);
+
+    drawButton(g, licenceBounds, "LICENCE", false, hovered == hoveredLicence);
+    drawButton(g, closeBounds, "FERMER", true, hovered == hoveredClose);
+}
+
+void AboutPanel::drawButton(juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, bool primary,
+                            bool lit)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+
+    const auto pill = halfInset(area);
+    const auto corner = pill.getHeight() / 2.0f;
+
+    if (primary)
+        g.setColour(Palette::accent.withAlpha((juce::uint8)(lit ? 0x73 : 0x4c)));
+    else
+        g.setColour(Palette::white.withAlpha((juce::uint8)(lit ? 0x1a : 0x0d)));
+    g.fillRoundedRectangle(pill, corner);
+
+    g.setColour(primary ? Palette::accent : Palette::white.withAlpha((juce::uint8) 0x40));
+    g.drawRoundedRectangle(pill, corner, 1.0f);
+
+    g.setColour(Palette::white);
+    g.setFont(makeFont(9.5f, juce::Font::bold, 0.15f));
+    g.drawText(label, area, juce::Justification::centred, true);
+}
+
+void AboutPanel::close()
+{
+    if (closing)
+        return;
+
+    closing = true;
+    setVisible(false);
+
+    if (onClose != nullptr)
+        onClose();
+}
+
+void AboutPanel::mouseMove(const juce::MouseEvent& event)
+{
+    const auto point = event.getPosition();
+    const auto now = holds(licenceBounds, point) ? hoveredLicence
+                     : holds(closeBounds, point) ? hoveredClose
+                                                 : hoveredNone;
+    if (now != hovered)
+    {
+        hovered = now;
+        repaint();
+    }
+}
+
+void AboutPanel::mouseExit(const juce::MouseEvent&)
+{
+    if (hovered != hoveredNone)
+    {
+        hovered = hoveredNone;
+        repaint();
+    }
+}
+
+void AboutPanel::mouseDown(const juce::MouseEvent& event)
+{
+    const auto point = event.getPosition();
+
+    if (holds(licenceBounds, point))
+        SystemShell::openWebPage(licencePage()); // nothing to report when no browser opens
+    else if (holds(closeBounds, point))
+        close();
+    else if (!holds(cardBounds, point))
+        close();
+}
+
+bool AboutPanel::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const auto plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
+
+    if (plain && (key.getKeyCode() == juce::KeyPress::escapeKey || key.getKeyCode() == juce::KeyPress::returnKey))
+    {
+        close();
+        return true;
+    }
+
+    return false;
+}
+
+void AboutPanel::parentHierarchyChanged()
+{
+    if (!isShowing())
+        return;
+
+    juce::MessageManager::callAsync(
+        [safe = juce::Component::SafePointer<AboutPanel>(this)]
+        {
+            if (safe != nullptr && safe->isShowing())
+                safe->grabKeyboardFocus();
+        });
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+// The overlay that the info button opens: a dimmed backdrop over the whole editor with a card
+// showing the product name and version, eight paragraphs on credits, licence, warranty,
+// privacy, source code and trademarks, the wave-mark logo, and the buttons LICENCE (opens the
+// licence text in the browser) and FERMER. FERMER, a click on the backdrop, Escape or Return
+// close it: it hides, calls onClose once, and waits for its owner to remove it.
+class AboutPanel : public juce::Component
+{
+public:
+    enum HoveredButton
+    {
+        hoveredNone = 0,
+        hoveredLicence = 1,
+        hoveredClose = 2
+    };
+
+    struct Paragraph
+    {
+        juce::String text;
+        float fontHeight = 9.5f;
+        bool bold = false;
+        juce::Colour colour;
+        int height = 0; // laid-out height, set by layoutText
+    };
+
+    // Where everything goes for a panel of a given size, given the laid-out paragraph heights.
+    struct Layout
+    {
+        bool twoColumns = false;
+        int gap = 8;        // after each paragraph
+        int split = 0;      // first paragraph of the right column (two columns only)
+        int textHeight = 0; // the height of the tallest column, at least the logo's
+        juce::Rectangle<int> card, logo, licence, close;
+        std::vector<juce::Rectangle<int>> paragraphs;
+    };
+
+    AboutPanel(const juce::String& productName, const juce::String& version, std::function<void()> onClose);
+    ~AboutPanel() override;
+
+    void mouseMove(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
+    void paint(juce::Graphics&) override;
+    bool keyPressed(const juce::KeyPress&) override;
+    void resized() override;
+
+    // Hides the panel and calls onClose, the first time only.
+    void close();
+
+    // Paragraph widths for a panel width: one column, and each column of two.
+    static int oneColumnTextWidth(int panelWidth);
+    static int twoColumnTextWidth(int panelWidth);
+
+    // Whether paragraphs of these heights (laid out at the one-column width) need two columns.
+    static bool needsTwoColumns(int panelHeight, const std::vector<int>& oneColumnHeights);
+
+    // The whole layout, from heights laid out at the width the column count asks for.
+    static Layout computeLayout(int panelWidth, int panelHeight, const std::vector<int>& heights, bool twoColumns);
+
+    // A font of the default typeface; the panel keeps out of the shared font cache.
+    static juce::Font makeFont(float height, int styleFlags, float extraKerning);
+
+    // The eight paragraphs for a product name and version, in display order.
+    static std::vector<Paragraph> makeParagraphs(const juce::String& productName, const juce::String& version);
+
+    // The web page that LICENCE opens: the text of the GNU AGPL version 3.
+    static juce::URL licencePage();
+
+    const std::vector<Paragraph>& getParagraphs() const noexcept { return paragraphs; }
+    const std::vector<juce::Rectangle<int>>& getParagraphBounds() const noexcept { return layoutBounds; }
+    juce::Rectangle<int> getCardBounds() const noexcept { return cardBounds; }
+    juce::Rectangle<int> getLicenceBounds() const noexcept { return licenceBounds; }
+    juce::Rectangle<int> getCloseBounds() const noexcept { return closeBounds; }
+    juce::Rectangle<int> getLogoBounds() const noexcept { return logoBounds; }
+    int getParagraphGap() const noexcept { return paragraphGap; }
+    const juce::Image& getLogo() const noexcept { return logo; }
+    bool isClosing() const noexcept { return closing; }
+    int getHovered() const noexcept { return hovered; }
+
+private:
+    void layoutText(int width);
+    void drawButton(juce::Graphics&, juce::Rectangle<int> area, const juce::String& label, bool primary, bool lit);
+
+    juce::String productName;
+    juce::String version;
+    std::function<void()> onClose;
+    std::vector<Paragraph> paragraphs;
+    std::vector<juce::TextLayout> layouts;
+    std::vector<juce::Rectangle<int>> layoutBounds;
+    juce::Rectangle<int> cardBounds;
+    juce::Rectangle<int> licenceBounds;
+    juce::Rectangle<int> closeBounds;
+    juce::Rectangle<int> logoBounds;
+    juce::Image logo;
+    int paragraphGap = 8;
+    bool closing = false;
+    int hovered = hoveredNone;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AboutPanel)
+};

@@ -1,0 +1,160 @@
+// The MES COURBES menu and the overlays in a real window. Needs a display (run the test binary
+// under xvfb-run); without one these tests are skipped. Writes shape_menu_window.png.
+
+#include "editor/UvoContent.h"
+#include "editor/look/LiquidLook.h"
+#include "editor/look/UiCaches.h"
+#include "engine/UvoAudioProcessor.h"
+#include "unit/PanelTestSupport.h"
+#include "unit/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace
+{
+bool haveDisplay()
+{
+#if JUCE_LINUX
+    const auto* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != 0;
+#else
+    return true;
+#endif
+}
+
+// JUCE looks up the window manager's atoms without creating them and passes a missing one on
+// to X, which a bare X server (no window manager) rejects. Creating them first lets windows
+// open there; a real desktop has them all.
+void createWindowManagerAtoms()
+{
+#if JUCE_LINUX
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+
+    static void* const display = []() -> void*
+    {
+        auto* x11 = dlopen("libX11.so.6", RTLD_LAZY);
+        auto* open = x11 != nullptr ? reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay")) : nullptr;
+        auto* intern = x11 != nullptr ? reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom")) : nullptr;
+        auto* connection = open != nullptr ? open(nullptr) : nullptr;
+
+        if (connection != nullptr && intern != nullptr)
+            for (const auto* name :
+                 { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_PING",
+                   "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE",
+                   "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
+                   "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS", "_WIN_HINTS", "KWM_WIN_DECORATION",
+                   "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+                intern(connection, name, 0);
+
+        return connection; // left open: the atoms outlive it anyway, the test run is short
+    }();
+    juce::ignoreUnused(display);
+#endif
+}
+
+class OverlayWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "needs a display (xvfb-run)";
+        if (!home.available())
+            GTEST_SKIP() << "needs a home folder the test can redirect";
+
+        createWindowManagerAtoms();
+        content = std::make_unique<UvoContent>(processor);
+        content->setBounds(100, 100, UvoContent::designWidth, UvoContent::designHeight);
+        content->addToDesktop(0);
+        content->setVisible(true);
+        content->toFront(true);
+        pumpMessages(200);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages(100);
+        content.reset();
+        pumpMessages(100);
+    }
+
+    // Any desktop window but the panel's own: the open menu.
+    static juce::Component* menuWindow(const juce::Component* except)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent(i); c != except && c->isShowing())
+                return c;
+        return nullptr;
+    }
+
+    const UiCacheGuard uiCaches;
+    TempHome home;
+    UvoAudioProcessor processor;
+    std::unique_ptr<UvoContent> content;
+};
+
+TEST_F(OverlayWindow, TheCurveMenuOpensInTheInterfaceLook)
+{
+    for (const auto* name : { "Kick.uvoshape", "Pompe lente.uvoshape", "\xc3\xa9t\xc3\xa9.uvoshape" })
+        home.writeCurveFile(juce::String::fromUTF8(name), "<UVOSHAPE points=\"0,0,0;1,1,0\"/>");
+
+    const auto before = processor.readShapeVersion();
+    content->myCurvesButton.triggerClick();
+    pumpMessages(300);
+
+    auto* window = menuWindow(content.get());
+    ASSERT_NE(window, nullptr) << "no menu window opened";
+    EXPECT_NE(dynamic_cast<LiquidLook*>(&window->getLookAndFeel()), nullptr)
+        << "the menu is drawn in JUCE's default look";
+    EXPECT_GE(window->getWidth(), 220);
+
+    // Next to the button.
+    const auto button = content->myCurvesButton.getScreenBounds();
+    EXPECT_LT(std::abs(window->getScreenBounds().getCentreX() - button.getCentreX()), window->getWidth());
+
+    const auto image = window->createComponentSnapshot(window->getLocalBounds(), true, 2.0f);
+    const auto file = juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                          .getParentDirectory()
+                          .getChildFile("shape_menu_window.png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+
+    // Dismissing changes nothing.
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages(200);
+    EXPECT_EQ(processor.readShapeVersion(), before);
+    EXPECT_TRUE(content->statusText.isEmpty());
+}
+
+TEST_F(OverlayWindow, OverlaysTakeTheKeyboardFocusOnceShown)
+{
+    content->openSavePanel();
+    ASSERT_NE(content->savePanel, nullptr);
+    pumpMessages(200);
+
+    auto& editor = content->savePanel->getNameEditor();
+    EXPECT_TRUE(editor.hasKeyboardFocus(false));
+    EXPECT_EQ(editor.getHighlightedText(), "Ma courbe") << "typing replaces the name";
+
+    content->savePanel->cancel();
+    pumpMessages(100);
+    ASSERT_EQ(content->savePanel, nullptr);
+
+    content->showAbout();
+    ASSERT_NE(content->aboutPanel, nullptr);
+    pumpMessages(200);
+    EXPECT_TRUE(content->aboutPanel->hasKeyboardFocus(false));
+}
+} // namespace

@@ -1,0 +1,319 @@
+// The main panel's MES COURBES choices, save panel and About panel, against a curve folder in
+// a temporary home folder.
+
+#include "editor/ShapeMenu.h"
+#include "editor/SystemShell.h"
+#include "editor/UvoContent.h"
+#include "editor/look/UiCaches.h"
+#include "engine/UvoAudioProcessor.h"
+#include "shapes/CurveSmoothing.h"
+#include "shapes/CurveTables.h"
+#include "unit/PanelTestSupport.h"
+#include "unit/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using paneltest::click;
+using paneltest::key;
+using paneltest::pumpMessages;
+
+juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
+
+Uvo::ShapeData fourPoints()
+{
+    Uvo::ShapeData shape;
+    shape.numPoints = 4;
+    shape.points[0] = { 0.0f, 0.1f, 0.0f };
+    shape.points[1] = { 0.3f, 0.6f, 0.5f };
+    shape.points[2] = { 0.7f, 0.2f, -0.5f };
+    shape.points[3] = { 1.0f, 1.0f, 0.0f };
+    return shape;
+}
+
+Uvo::ShapeData fittedFactory(int index)
+{
+    return Uvo::fitPointsToTable(Uvo::factoryTable(index), Uvo::curveTableLast, 0.006f);
+}
+
+const char* const validCurve = "<UVOSHAPE version=\"1\" points=\"0,0.2,0;0.5,0.9,0.25;1,1,0\"/>";
+
+class ContentOverlays : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!home.available())
+            GTEST_SKIP() << "needs a home folder the test can redirect";
+        if (!paneltest::canPumpMessages())
+            GTEST_SKIP() << "needs to run posted messages";
+
+        content = std::make_unique<UvoContent>(processor);
+        content->setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
+    }
+
+    void TearDown() override
+    {
+        content.reset();
+        pumpMessages();
+    }
+
+    Uvo::ShapeData customShape() const { return processor.readCustomShape().shape; }
+    int32_t version() const { return processor.readShapeVersion(); }
+    bool customOn() const { return processor.getParams().custom; }
+
+    // Chooses a menu item as the menu's own callback would, with the folder as it is now.
+    void choose(int id) { UvoContent::shapeMenuCallback(content.get(), Uvo::listUserShapes())(id); }
+
+    // The id under which a file of the folder is listed.
+    static int idOf(const juce::File& file) { return menuIdUserShapeBase + Uvo::listUserShapes().indexOf(file); }
+
+    const UiCacheGuard uiCaches;
+    TempHome home;
+    UvoAudioProcessor processor;
+    std::unique_ptr<UvoContent> content;
+};
+
+TEST_F(ContentOverlays, FactoryItemCopiesTheCurveAndOpensTheEditor)
+{
+    choose(menuIdFactoryBase + 11); // Backwash
+    EXPECT_TRUE(customShape() == fittedFactory(11));
+    EXPECT_TRUE(customOn());
+    EXPECT_TRUE(content->curveView.isEditMode());
+
+    processor.undoShape();
+    EXPECT_TRUE(customShape() == Uvo::defaultShape()) << "the copy is one undo step";
+}
+
+TEST_F(ContentOverlays, SimplePumpKeepsTheEditModeAndCanBeUndone)
+{
+    content->setEditMode(true);
+    processor.setCustomShape(fourPoints());
+    content->statusText = {};
+
+    choose(menuIdSimplePump);
+    EXPECT_TRUE(customShape() == Uvo::defaultShape());
+    EXPECT_TRUE(content->curveView.isEditMode());
+    EXPECT_TRUE(content->statusText.isEmpty());
+
+    ASSERT_TRUE(processor.undoShape());
+    EXPECT_TRUE(customShape() == fourPoints());
+}
+
+TEST_F(ContentOverlays, UserCurveLoadsWithItsNameInTheStatusLine)
+{
+    const struct
+    {
+        const char* fileName;
+        const char* status;
+    } cases[] = { { "Kick.alt.uvoshape", "KICK.ALT" },
+                  { "\xc3\xa9t\xc3\xa9.uvoshape", "\xc3\x89T\xc3\x89" },
+                  { "minuscule.uvoshape", "MINUSCULE" } };
+
+    for (const auto& c : cases)
+    {
+        const juce::String text = juce::String(c.fileName) == "minuscule.uvoshape"
+                                      ? juce::String("<uvoshape points=\"0,0.2,0;0.5,0.9,0.25;1,1,0\"/>")
+                                      : juce::String(validCurve);
+        const auto file = home.writeCurveFile(utf8(c.fileName), text);
+        processor.setCustomShape(fourPoints());
+        processor.setParameterByName("custom", 0.0f);
+
+        choose(idOf(file));
+
+        Uvo::ShapeData expected;
+        ASSERT_TRUE(Uvo::loadUserShape(file, expected));
+        EXPECT_TRUE(customShape() == expected) << c.fileName;
+        EXPECT_TRUE(customOn()) << c.fileName;
+        EXPECT_EQ(content->statusText, utf8(c.status));
+        EXPECT_TRUE(content->statusOk);
+        EXPECT_TRUE(processor.undoShape()) << "undo reverts a load";
+        EXPECT_TRUE(customShape() == fourPoints()) << c.fileName;
+    }
+}
+
+TEST_F(ContentOverlays, UnreadableOrVanishedFilesLeaveTheCurveAlone)
+{
+    const auto damaged = home.writeCurveFile("a damaged.uvoshape", "<UVOSHAPE points=\"0,0,0;1,1");
+    const auto noPoints = home.writeCurveFile("b no points.uvoshape", "<UVOSHAPE version=\"1\"/>");
+    const auto otherRoot = home.writeCurveFile("c other root.uvoshape", "<PRESET points=\"0,0,0;1,1,0\"/>");
+    const auto onePoint = home.writeCurveFile("d one point.uvoshape", "<UVOSHAPE points=\"0,0,0\"/>");
+    const auto vanishing = home.writeCurveFile("e vanishing.uvoshape", validCurve);
+
+    // The menu was built while all five were there.
+    const auto listed = Uvo::listUserShapes();
+    ASSERT_EQ(listed.size(), 5);
+    const auto callback = UvoContent::shapeMenuCallback(content.get(), listed);
+    ASSERT_TRUE(vanishing.deleteFile());
+    home.writeCurveFile("0 newcomer.uvoshape", validCurve); // sorts first now; ids keep their files
+
+    processor.setCustomShape(fourPoints());
+    const auto before = version();
+    const auto couldUndo = processor.canUndoShape();
+
+    for (int i = 0; i < listed.size() + 1; ++i)
+    {
+        content->statusText = {};
+        callback(menuIdUserShapeBase + i); // the last id is past the end of the list
+        EXPECT_EQ(content->statusText, "FICHIER ILLISIBLE") << i;
+        EXPECT_FALSE(content->statusOk) << i;
+        EXPECT_EQ(version(), before) << i;
+        EXPECT_TRUE(customShape() == fourPoints()) << i;
+    }
+    EXPECT_EQ(processor.canUndoShape(), couldUndo);
+}
+
+TEST_F(ContentOverlays, OpeningTheFolderReportsOnlyAFailure)
+{
+    bool accept = true;
+    juce::Array<juce::File> opened;
+    const SystemShell::ScopedOverride shell([&](const juce::File& f) { return opened.add(f), accept; },
+                                            [](const juce::URL&) { return false; });
+
+    choose(menuIdOpenFolder);
+    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_TRUE(home.curveFolder().isDirectory());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], home.curveFolder());
+
+    accept = false;
+    choose(menuIdOpenFolder);
+    EXPECT_EQ(content->statusText, "DOSSIER ?");
+    EXPECT_FALSE(content->statusOk);
+}
+
+TEST_F(ContentOverlays, DismissalAndUnknownIdsDoNothing)
+{
+    processor.setCustomShape(fourPoints());
+    const auto before = version();
+
+    for (const auto id : { 0, -1, -2, 1, 4, 99 })
+        choose(id);
+
+    EXPECT_EQ(version(), before);
+    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_FALSE(content->curveView.isEditMode());
+}
+
+TEST_F(ContentOverlays, AChoiceArrivingAfterTheEditorClosedIsDropped)
+{
+    home.writeCurveFile("Kick.uvoshape", validCurve);
+    processor.setCustomShape(fourPoints());
+    const auto before = version();
+
+    const auto callback = UvoContent::shapeMenuCallback(content.get(), Uvo::listUserShapes());
+    content.reset();
+
+    for (const auto id : { menuIdUserShapeBase, menuIdSimplePump, menuIdFactoryBase, menuIdOpenFolder })
+        callback(id);
+
+    EXPECT_EQ(version(), before);
+    EXPECT_FALSE(home.curveFolder().getChildFile("x").exists());
+}
+
+TEST_F(ContentOverlays, SaveSnapshotIsTheShownFactoryCurveOrTheCustomOne)
+{
+    processor.setParameterByName("curve", 5.0f);
+    processor.setParameterByName("custom", 0.0f);
+
+    content->openSavePanel();
+    ASSERT_NE(content->savePanel, nullptr);
+    EXPECT_EQ(content->savePanel->getParentComponent(), content.get());
+    EXPECT_TRUE(content->savePanel->isVisible());
+    EXPECT_EQ(content->savePanel->getBounds(), content->getLocalBounds());
+    EXPECT_EQ(content->getIndexOfChildComponent(content->savePanel.get()), content->getNumChildComponents() - 1);
+
+    content->savePanel->getNameEditor().setText("Twin copy");
+    EXPECT_TRUE(content->savePanel->keyPressed(key(juce::KeyPress::returnKey)));
+    EXPECT_EQ(content->statusText, utf8("ENREGISTR\xc3\x89"
+                                        "E : TWIN COPY"));
+    EXPECT_TRUE(content->statusOk);
+
+    Uvo::ShapeData saved;
+    ASSERT_TRUE(Uvo::loadUserShape(home.curveFolder().getChildFile("Twin copy.uvoshape"), saved));
+    EXPECT_TRUE(saved == fittedFactory(5));
+
+    pumpMessages();
+    ASSERT_EQ(content->savePanel, nullptr);
+
+    processor.setCustomShape(fourPoints());
+    content->openSavePanel();
+    ASSERT_NE(content->savePanel, nullptr);
+    content->savePanel->getNameEditor().setText("Mine");
+    content->savePanel->confirm();
+    ASSERT_TRUE(Uvo::loadUserShape(home.curveFolder().getChildFile("Mine.uvoshape"), saved));
+    EXPECT_TRUE(saved == fourPoints());
+}
+
+TEST_F(ContentOverlays, NoSecondPanelWhileOneIsOpenOrClosing)
+{
+    content->openSavePanel();
+    auto* first = content->savePanel.get();
+    ASSERT_NE(first, nullptr);
+
+    content->openSavePanel();
+    content->showAbout();
+    EXPECT_EQ(content->savePanel.get(), first);
+    EXPECT_EQ(content->aboutPanel, nullptr);
+
+    first->cancel(); // reported and hidden, removal posted
+    EXPECT_TRUE(content->statusText.isEmpty()) << "cancelling shows nothing";
+    content->openSavePanel();
+    content->showAbout();
+    EXPECT_EQ(content->savePanel.get(), first) << "still waiting for its removal";
+    EXPECT_EQ(content->aboutPanel, nullptr);
+
+    pumpMessages();
+    EXPECT_EQ(content->savePanel, nullptr);
+
+    content->showAbout();
+    auto* about = content->aboutPanel.get();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->getBounds(), content->getLocalBounds());
+    content->showAbout();
+    content->openSavePanel();
+    EXPECT_EQ(content->aboutPanel.get(), about);
+    EXPECT_EQ(content->savePanel, nullptr);
+
+    EXPECT_TRUE(about->keyPressed(key(juce::KeyPress::escapeKey)));
+    content->showAbout();
+    EXPECT_EQ(content->aboutPanel.get(), about) << "closing, not yet removed";
+
+    pumpMessages();
+    EXPECT_EQ(content->aboutPanel, nullptr);
+    content->showAbout();
+    EXPECT_NE(content->aboutPanel, nullptr) << "opens again once removed";
+}
+
+TEST_F(ContentOverlays, AFailedSaveShowsAnError)
+{
+    const auto parent = home.curveFolder().getParentDirectory();
+    ASSERT_TRUE(parent.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(parent.replaceWithText("in the way"));
+
+    content->openSavePanel();
+    ASSERT_NE(content->savePanel, nullptr);
+    click(*content->savePanel, content->savePanel->getConfirmBounds().getCentre());
+    EXPECT_EQ(content->statusText, "ERREUR");
+    EXPECT_FALSE(content->statusOk);
+}
+
+TEST_F(ContentOverlays, PostedRemovalsAfterTheEditorClosedDoNothing)
+{
+    content->openSavePanel();
+    content->savePanel->cancel();
+    content.reset(); // the save panel goes with it; its removal is still posted
+    pumpMessages();
+
+    content = std::make_unique<UvoContent>(processor);
+    content->setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
+    content->showAbout();
+    content->aboutPanel->close();
+    content.reset();
+    pumpMessages();
+    SUCCEED();
+}
+} // namespace
