@@ -2,12 +2,19 @@
 
 #include <cstdint>
 
-// Choice indices of the "trigger" parameter.
+// Choice indices of the "trigger" and "band" parameters.
 enum class TriggerMode : int32_t
 {
     sync = 0,
     midi = 1,
     audio = 2,
+};
+
+enum class BandMode : int32_t
+{
+    full = 0,
+    low = 1,
+    high = 2,
 };
 
 // One reading of the parameters, in the engine's units. The defaults are the
