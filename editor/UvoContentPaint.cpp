@@ -138,7 +138,8 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
 
     drawLine(g, "uvo", { 52.0f, 8.0f, 50.0f, 24.0f }, Palette::white, 18.0f, bold, -0.02f, left);
     drawLine(g, "SIDECHAIN", { 88.0f, 8.0f, 80.0f, 14.0f }, Palette::accent, 7.5f, bold, 0.45f, left);
-    drawLine(g, "BRESK ROVIVOR", { 88.0f, 20.0f, 90.0f, 12.0f }, Palette::dim, 6.5f, bold, 0.3f, left);
+    // The maker line names the vendor that hosts show for the plug-in.
+    drawLine(g, "BRESK DARARIV", { 88.0f, 20.0f, 90.0f, 12.0f }, Palette::dim, 6.5f, bold, 0.3f, left);
 
     const bool showingStatus = statusText.isNotEmpty();
     drawLine(g, showingStatus ? statusText : modeHint, { 180.0f, 10.0f, 460.0f, 20.0f },

@@ -81,8 +81,8 @@ std::vector<AboutPanel::Paragraph> AboutPanel::makeParagraphs(const juce::String
     add(utf8("Droits d'auteur : \xc2\xa9 2026 BRESK Darariv."), 9.5f, false, body);
     add(name
             + utf8(" est une cr\xc3\xa9"
-                   "ation de BRESK Darariv, label et collectif, d\xc3\xa9velopp\xc3\xa9"
-                   "e au sein du collectif."),
+                   "ation de BRESK Darariv, label et collectif ; d\xc3\xa9veloppement : "
+                   "l'\xc3\xa9quipe Uvo de BRESK Darariv."),
         9.5f, true, Palette::accent);
     add(utf8("Licence : ") + name
             + utf8(" est un logiciel libre, sous licence publique g\xc3\xa9n\xc3\xa9rale GNU Affero, version 3 "
