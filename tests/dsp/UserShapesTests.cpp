@@ -1,9 +1,11 @@
+#include "common/TempHome.h"
 #include "shapes/UserShapes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,30 +25,13 @@ protected:
         // $HOME, so it cannot be pointed at a scratch folder here.
         GTEST_SKIP() << "needs a home folder the test can redirect";
 #else
-        if (const auto* previous = std::getenv("HOME"))
-            savedHome = std::string(previous);
-
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("uvo-home", "", false);
-        ASSERT_TRUE(home.createDirectory().wasOk());
-        setHome(home.getFullPathName());
-        Uvo::detail::resetUserShapeFolderMoveOver();
+        temporaryHome = std::make_unique<TempHome>();
+        ASSERT_TRUE(temporaryHome->available());
+        home = temporaryHome->root();
 #endif
     }
 
-    void TearDown() override
-    {
-#if !JUCE_WINDOWS
-        if (savedHome.has_value())
-            setenv("HOME", savedHome->c_str(), 1);
-        else
-            unsetenv("HOME");
-
-        if (home != juce::File())
-            home.deleteRecursively();
-
-        Uvo::detail::resetUserShapeFolderMoveOver();
-#endif
-    }
+    void TearDown() override { temporaryHome.reset(); }
 
     static void setHome(const juce::String& path)
     {
@@ -84,8 +69,8 @@ protected:
         return file;
     }
 
+    std::unique_ptr<TempHome> temporaryHome;
     juce::File home;
-    std::optional<std::string> savedHome;
 };
 
 TEST_F(UserShapes, FolderLivesUnderTheHomeFolderAndIsNotCreatedByLooking)

@@ -6,7 +6,7 @@
 #include "editor/look/UiCaches.h"
 #include "engine/UvoAudioProcessor.h"
 #include "unit/PanelTestSupport.h"
-#include "unit/TempHome.h"
+#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 

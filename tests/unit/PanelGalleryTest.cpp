@@ -11,7 +11,7 @@
 #include "editor/panels/ShapeSavePanel.h"
 #include "engine/UvoAudioProcessor.h"
 #include "unit/PanelTestSupport.h"
-#include "unit/TempHome.h"
+#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 

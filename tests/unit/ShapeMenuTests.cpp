@@ -2,7 +2,7 @@
 #include "editor/SystemShell.h"
 #include "editor/look/LiquidLook.h"
 #include "shapes/CurveTables.h"
-#include "unit/TempHome.h"
+#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 

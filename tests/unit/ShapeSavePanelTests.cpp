@@ -1,7 +1,7 @@
 #include "editor/look/UiCaches.h"
 #include "editor/panels/ShapeSavePanel.h"
 #include "unit/PanelTestSupport.h"
-#include "unit/TempHome.h"
+#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 #include "unit/PanelTestSupport.h"
-#include "unit/TempHome.h"
+#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 
