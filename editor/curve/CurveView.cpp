@@ -736,6 +736,12 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
+    // The second press of a double click belongs to the double click, not to a new point. With
+    // the grid on, the point that the first click added or nudged has snapped away from the
+    // pointer, and another insertion here would stack a second point on top of it.
+    if (e.getNumberOfClicks() > 1)
+        return;
+
     const auto plot = plotArea();
     const juce::Rectangle<float> insertArea(plotLeft - insertMargin, plotTop - insertMargin,
                                             plot.getWidth() + 2.0f * insertMargin,

@@ -455,6 +455,48 @@ TEST_F(CurveViewEditing, DoubleClickInTheOrderJuceSendsItIsOneStep)
     EXPECT_EQ(newUndoSteps(), 1);
 }
 
+TEST_F(CurveViewEditing, TheSecondPressOfADoubleClickAddsNoPoint)
+{
+    // With the grid on, the point that the first click adds (or nudges) lands on the grid, away
+    // from the pointer; the second press of the double click then finds empty space there. It
+    // must not add a second point on top of the first.
+    const auto at = [](float x, float y) { return juce::Point<float>(14.0f + 592.0f * x, 206.0f - 184.0f * y); };
+    const auto offGrid = makeShape({ { 0.0f, 0.2f, 0.0f }, { 0.3f, 0.7f, 0.0f }, { 1.0f, 1.0f, 0.0f } });
+
+    const struct
+    {
+        const char* name;
+        const Uvo::ShapeData& shape;
+        juce::Point<float> first, firstRelease;
+        int points;
+    } cases[] = {
+        { "double click on empty space", fivePoints, at(0.3f, 0.7f), at(0.3f, 0.7f), 6 },
+        { "first click nudges a point onto the grid", offGrid, at(0.3f, 0.7f),
+          at(0.3f, 0.7f) + juce::Point<float>(1, 0), 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        startWith(c.shape, 8);
+        press(c.first);
+        dragTo(c.firstRelease);
+        release(c.firstRelease);
+        view.mouseDown(mouseAt(c.firstRelease, leftButton, 2));
+        view.mouseUp(mouseAt(c.firstRelease, leftButton, 2));
+        doubleClick(c.firstRelease);
+
+        const auto shape = currentShape();
+        EXPECT_EQ(shape.numPoints, c.points);
+        for (int i = 1; i < shape.numPoints; ++i)
+            EXPECT_FALSE(shape.points[(size_t) i].x == shape.points[(size_t) i - 1].x
+                         && shape.points[(size_t) i].y == shape.points[(size_t) i - 1].y)
+                << "points " << i - 1 << " and " << i << " lie on one another";
+        EXPECT_FALSE(processor.isShapeGestureOpen());
+        EXPECT_EQ(newUndoSteps(), 1);
+    }
+}
+
 TEST_F(CurveViewEditing, DoubleClickWhileTheButtonIsDownStopsTheDrag)
 {
     // A double click arriving during the second press: the drag that follows must not bring
