@@ -429,8 +429,12 @@ TEST_F(CurveViewDisplay, DegenerateSizesHandNoNaNToAnything)
                 const auto head = view.playheadPoint(p);
                 ASSERT_TRUE(std::isfinite(head.x) && std::isfinite(head.y));
             }
-            const auto at = view.fromScreen({ 5.0f, 5.0f });
-            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y));
+            // (14, 22) is the plot's corner: on a plot of no width or height, 0 / 0.
+            for (const auto position : { juce::Point<float>(5.0f, 5.0f), juce::Point<float>(14.0f, 22.0f) })
+            {
+                const auto at = view.fromScreen(position);
+                ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y)) << position.toString();
+            }
         }
     }
 }
