@@ -682,10 +682,13 @@ void CurveView::openGesture()
 
 void CurveView::mouseMove(const juce::MouseEvent& e)
 {
-    if (!editMode)
-        return;
+    if (editMode)
+        updateHover(e.position);
+}
 
-    const auto hit = hitTestCurve(e.position);
+void CurveView::updateHover(juce::Point<float> position)
+{
+    const auto hit = hitTestCurve(position);
     if (hit == getHover())
         return;
 
@@ -808,7 +811,7 @@ void CurveView::mouseDrag(const juce::MouseEvent& e)
     commitShape(shape);
 }
 
-void CurveView::mouseUp(const juce::MouseEvent&)
+void CurveView::mouseUp(const juce::MouseEvent& e)
 {
     if (gestureOpen)
     {
@@ -821,6 +824,11 @@ void CurveView::mouseUp(const juce::MouseEvent&)
     dragIndex = -1;
     overlayLayerDirty = true;
     repaint();
+
+    // No move follows a release that leaves the pointer where it is: what lies under it may
+    // have changed (a point deleted by a right press, a point dropped here).
+    if (editMode)
+        updateHover(e.position);
 }
 
 void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
@@ -842,6 +850,7 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
         return;
 
     commitShape(shape);
+    updateHover(e.position); // the deleted point or the straightened handle is no longer here
 
     // Should the button still be down (the double click arriving before the release), a drag
     // must not start again from the press-time curve and bring the deleted point back: the

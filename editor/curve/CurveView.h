@@ -117,6 +117,8 @@ private:
     void paintPoints(juce::Graphics& g);
     void commitShape(const Uvo::ShapeData& shape);
     void grab(int kind, int index, juce::Point<float> position);
+    // The hover state, cursor and highlight for what lies under a position (edit mode).
+    void updateHover(juce::Point<float> position);
     void openGesture();
     void prepareLayerImage(juce::Image& image, float scale) const;
 

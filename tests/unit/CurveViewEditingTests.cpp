@@ -605,6 +605,46 @@ TEST_F(CurveViewEditing, HoverAndCursor)
         EXPECT_EQ(view.getMouseCursor(), juce::MouseCursor(s.cursor));
     }
 
+    // Deleting the hovered point, or straightening the hovered handle, leaves nothing under the
+    // pointer: the highlight and cursor must not stay on whatever took that index.
+    const struct
+    {
+        const char* name;
+        juce::Point<float> at;
+        std::function<void(CurveViewEditing&, juce::Point<float>)> edit;
+    } edits[] = {
+        { "right press on a point", screenOf(fivePoints, 2),
+          [](CurveViewEditing& t, juce::Point<float> p)
+          {
+              t.press(p, rightButton);
+              t.release(p, rightButton);
+          } },
+        { "double click on a point", screenOf(fivePoints, 2),
+          [](CurveViewEditing& t, juce::Point<float> p)
+          {
+              for (int click = 1; click <= 2; ++click)
+              {
+                  t.view.mouseDown(t.mouseAt(p, leftButton, click));
+                  t.view.mouseUp(t.mouseAt(p, leftButton, click));
+              }
+              t.doubleClick(p);
+          } },
+        { "double click on a handle", handleOf(fivePoints, 1),
+          [](CurveViewEditing& t, juce::Point<float> p) { t.doubleClick(p); } },
+    };
+    for (const auto& e : edits)
+    {
+        SCOPED_TRACE(e.name);
+        startWith(fivePoints, 8);
+        view.mouseMove(mouseAt(e.at, {}));
+        ASSERT_NE(view.getHover(), CurveView::Hit {});
+        e.edit(*this, e.at);
+        ASSERT_FALSE(sameShape(currentShape(), fivePoints));
+        EXPECT_EQ(view.getHover(), view.hitTestCurve(e.at));
+        EXPECT_EQ(view.getHover(), CurveView::Hit {});
+        EXPECT_EQ(view.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::CrosshairCursor));
+    }
+
     view.mouseMove(mouseAt(screenOf(fivePoints, 1), {}));
     render();
     view.mouseExit(mouseAt({ -5.0f, -5.0f }, {}));
