@@ -275,6 +275,14 @@ TEST_F(CurveStripTest, RefreshFollowsTheCurveInUseAndTheCustomCurve)
     setPlain("custom", 0.0f);
     EXPECT_TRUE(strip.refreshFromProcessor());
     EXPECT_EQ(strip.getSelected(), 7);
+
+    // A curve index outside 0..11 (a damaged value) highlights the nearest end cell.
+    for (const auto& [raw, cell] : { std::pair { 15.0f, 11 }, std::pair { -4.0f, 0 } })
+    {
+        processor.apvts.getRawParameterValue("curve")->store(raw);
+        strip.refreshFromProcessor();
+        EXPECT_EQ(strip.getSelected(), cell) << raw;
+    }
 }
 
 //==============================================================================
