@@ -1,12 +1,12 @@
 // The MES COURBES menu and the overlays in a real window. Needs a display (run the test binary
 // under xvfb-run); without one these tests are skipped. Writes shape_menu_window.png.
 
+#include "common/TempHome.h"
 #include "editor/UvoContent.h"
 #include "editor/look/LiquidLook.h"
 #include "editor/look/UiCaches.h"
 #include "engine/UvoAudioProcessor.h"
 #include "unit/PanelTestSupport.h"
-#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -156,5 +156,18 @@ TEST_F(OverlayWindow, OverlaysTakeTheKeyboardFocusOnceShown)
     ASSERT_NE(content->aboutPanel, nullptr);
     pumpMessages(200);
     EXPECT_TRUE(content->aboutPanel->hasKeyboardFocus(false));
+}
+
+TEST_F(OverlayWindow, ClosingThePanelWithItsCurveMenuOpenClosesTheMenu)
+{
+    // A host may close the plug-in window while MES COURBES is open; the menu is drawn in the
+    // panel's look and must not outlive it.
+    content->myCurvesButton.triggerClick();
+    pumpMessages(300);
+    ASSERT_NE(menuWindow(content.get()), nullptr) << "no menu window opened";
+
+    content.reset();
+    pumpMessages(300);
+    EXPECT_EQ(menuWindow(nullptr), nullptr) << "the menu stayed open after the panel closed";
 }
 } // namespace
