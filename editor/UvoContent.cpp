@@ -145,7 +145,11 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
     setSize(designWidth, designHeight);
 }
 
-UvoContent::~UvoContent() { setLookAndFeel(nullptr); }
+UvoContent::~UvoContent()
+{
+    dismissShapeMenu();
+    setLookAndFeel(nullptr);
+}
 
 void UvoContent::resized()
 {
