@@ -147,17 +147,7 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
 
 UvoContent::~UvoContent()
 {
-    // A MES COURBES menu still open (the host closing the window under it) is drawn in this
-    // look and would stay on screen after the panel: it goes first.
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* window = desktop.getComponent(i);
-            window != nullptr && window != this && &window->getLookAndFeel() == &look)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            break;
-        }
-
+    dismissShapeMenu();
     setLookAndFeel(nullptr);
 }
 

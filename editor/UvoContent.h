@@ -162,8 +162,13 @@ private:
     PointerState pointerState() const;
     // Adds an overlay above every other child, over the whole panel.
     void placeOverlay(juce::Component& overlay);
+    // Closes the MES COURBES menu if it is open; the panel's destructor calls it.
+    void dismissShapeMenu();
     void paintStaticLayer(juce::Graphics& g);
     void compositeStaticLayer(juce::Graphics& g, float scale) const;
+
+    // MES COURBES menus shown and not yet answered (0 or 1 in practice).
+    int shapeMenusOpen = 0;
 
     // Two rows of horizontally enlarged backdrop pixels; sized once per layer size.
     std::vector<juce::uint16> enlargeRows;

@@ -23,8 +23,27 @@ void UvoContent::showShapeMenu()
     auto files = Uvo::listUserShapes();
     auto menu = buildShapeMenu(files, &look);
 
+    const juce::Component::SafePointer<UvoContent> safe(this);
+    ++shapeMenusOpen;
+
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&myCurvesButton).withMinimumWidth(220),
-                       shapeMenuCallback(juce::Component::SafePointer<UvoContent>(this), std::move(files)));
+                       [safe, choose = shapeMenuCallback(safe, std::move(files))](int id)
+                       {
+                           if (auto* content = safe.getComponent())
+                               content->shapeMenusOpen = juce::jmax(content->shapeMenusOpen - 1, 0);
+                           choose(id);
+                       });
+}
+
+void UvoContent::dismissShapeMenu()
+{
+    // The menu lives in a window of its own and would stay on screen, drawing with a look that
+    // is gone, until the next mouse move noticed that its button had gone too. JUCE offers no
+    // way to reach one menu, but only one can be open at a time: it is this one.
+    if (shapeMenusOpen > 0)
+        juce::PopupMenu::dismissAllActiveMenus();
+
+    shapeMenusOpen = 0;
 }
 
 std::function<void(int)> UvoContent::shapeMenuCallback(juce::Component::SafePointer<UvoContent> content,

@@ -153,7 +153,9 @@ bool loadUserShape(const juce::File& file, ShapeData& target)
     constexpr juce::int64 maxFileBytes = 1 << 20;
     constexpr int maxElements = 16; // a curve file holds one
 
-    if (!file.existsAsFile() || file.getSize() > maxFileBytes)
+    // A size of 0 is no curve either, and it is what a pipe or a device shows: opening one of
+    // those could wait for a writer, reading it might never end.
+    if (!file.existsAsFile() || file.getSize() <= 0 || file.getSize() > maxFileBytes)
         return false;
 
     juce::MemoryBlock data;

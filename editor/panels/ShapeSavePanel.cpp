@@ -91,6 +91,17 @@ void ShapeSavePanel::confirm()
         return;
     }
 
+    // A file of this name that the panel has not warned about (saved from another window while
+    // this one was open, or the name's check still pending): show REMPLACER first instead of
+    // replacing the file unseen. The next confirm replaces it.
+    if (!nameExists && Uvo::shapeFileFor(name).existsAsFile())
+    {
+        nameExists = true;
+        repaint();
+        nameEditor.grabKeyboardFocus();
+        return;
+    }
+
     // Flagged before the write, so nothing the write or the callback sets off reports again.
     closing = true;
     const auto saved = Uvo::saveUserShape(name, shape);

@@ -26,7 +26,8 @@ public:
     bool keyPressed(const juce::KeyPress&) override;
     void resized() override;
 
-    // Saves under the typed name and reports; an empty name keeps the panel open.
+    // Saves under the typed name and reports; an empty name keeps the panel open, and so does
+    // an existing file of that name that the panel has not yet warned about.
     void confirm();
     // Reports (false, "") without saving.
     void cancel();

@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -354,6 +363,44 @@ TEST_F(UserShapes, DamagedFilesAreRefusedSafely)
     auto target = untouched;
     EXPECT_FALSE(Uvo::loadUserShape(huge, target));
     EXPECT_TRUE(identical(target, untouched));
+}
+
+// Something in the curve folder that is not a plain file (a pipe here; a link to a device
+// alike) is refused without being opened: reading it would wait for a writer, or never end,
+// on the message thread.
+TEST_F(UserShapes, APipeNamedLikeACurveIsRefusedWithoutWaiting)
+{
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "needs named pipes in the file system";
+#else
+    ASSERT_TRUE(expectedFolder().createDirectory().wasOk());
+    const auto pipe = expectedFolder().getChildFile("pipe.uvoshape");
+    ASSERT_EQ(mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE(Uvo::listUserShapes().contains(pipe)) << "listed like any curve file";
+
+    auto target = someShape(0.75f);
+    std::atomic<bool> done { false };
+    bool loaded = true;
+    std::thread reader(
+        [&]
+        {
+            loaded = Uvo::loadUserShape(pipe, target);
+            done = true;
+        });
+
+    for (int i = 0; i < 200 && !done; ++i)
+        juce::Thread::sleep(10);
+    const bool finishedAlone = done;
+
+    // A stuck reader is let go by opening the other end, so a failure cannot hang the run.
+    if (!finishedAlone)
+        close(open(pipe.getFullPathName().toRawUTF8(), O_WRONLY));
+    reader.join();
+
+    EXPECT_TRUE(finishedAlone) << "waited on the pipe";
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(identical(target, someShape(0.75f)));
+#endif
 }
 
 TEST_F(UserShapes, OlderFolderIsCopiedAcrossOnce)

@@ -1,10 +1,12 @@
 #include "editor/SystemShell.h"
+#include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
 #include "editor/panels/AboutPanel.h"
 #include "unit/PanelTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace
@@ -149,6 +151,28 @@ TEST_F(About, ParagraphsSayWhatIsTrueOfThisBuild)
 
     // The licence named in the panel is the one LICENCE opens.
     EXPECT_TRUE(AboutPanel::licencePage().toString(false).contains("agpl-3.0"));
+}
+
+TEST_F(About, ParagraphsKeepTheirFaces)
+{
+    const auto body = Palette::white.withAlpha((juce::uint8) 0xd9);
+    const struct
+    {
+        float height;
+        bool bold;
+        juce::Colour colour;
+    } faces[] = { { 9.5f, false, body }, { 9.5f, true, Palette::accent }, { 9.5f, false, body },
+                  { 9.5f, false, body }, { 9.5f, false, body },           { 9.5f, false, body },
+                  { 9.5f, false, body }, { 8.0f, false, Palette::dim } };
+
+    const auto& p = panel->getParagraphs();
+    ASSERT_EQ(p.size(), std::size(faces));
+    for (size_t i = 0; i < p.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(p[i].fontHeight, faces[i].height) << "paragraph " << i + 1;
+        EXPECT_EQ(p[i].bold, faces[i].bold) << "paragraph " << i + 1;
+        EXPECT_EQ(p[i].colour, faces[i].colour) << "paragraph " << i + 1;
+    }
 }
 
 TEST_F(About, EveryParagraphIsShownWholeInsideTheCardClearOfLogoAndButtons)

@@ -88,11 +88,11 @@ protected:
     }
 
     // Any desktop window but the panel's own: the open menu.
-    static juce::Component* menuWindow(const juce::Component* except)
+    static juce::Component* menuWindow(const juce::Component* except, const juce::Component* alsoExcept = nullptr)
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent(i); c != except && c->isShowing())
+            if (auto* c = desktop.getComponent(i); c != except && c != alsoExcept && c->isShowing())
                 return c;
         return nullptr;
     }
@@ -136,6 +136,51 @@ TEST_F(OverlayWindow, TheCurveMenuOpensInTheInterfaceLook)
     pumpMessages(200);
     EXPECT_EQ(processor.readShapeVersion(), before);
     EXPECT_TRUE(content->statusText.isEmpty());
+}
+
+// The editor window closes (host shortcut, project closed) while the menu is open: the menu
+// goes with it instead of staying on screen without its look, and a later choice does nothing.
+TEST_F(OverlayWindow, TheCurveMenuClosesWithTheEditor)
+{
+    home.writeCurveFile("Kick.uvoshape", "<UVOSHAPE points=\"0,0,0;1,1,0\"/>");
+    const auto before = processor.readShapeVersion();
+
+    content->myCurvesButton.triggerClick();
+    pumpMessages(300);
+    const juce::Component::SafePointer<juce::Component> window(menuWindow(content.get()));
+    ASSERT_NE(window, nullptr) << "no menu window opened";
+
+    content.reset();
+    EXPECT_TRUE(window == nullptr || !window->isVisible()) << "the menu is still showing";
+    pumpMessages(300);
+    EXPECT_EQ(window, nullptr) << "the menu window is still there";
+    EXPECT_EQ(processor.readShapeVersion(), before);
+}
+
+// Only the editor whose menu is open takes a menu with it: closing another plug-in window,
+// whose own menu was answered long ago, leaves it open.
+TEST_F(OverlayWindow, ClosingAnotherEditorLeavesTheMenuOpen)
+{
+    UvoAudioProcessor otherProcessor;
+    auto other = std::make_unique<UvoContent>(otherProcessor);
+    other->setBounds(100, 520, UvoContent::designWidth, UvoContent::designHeight);
+    other->addToDesktop(0);
+    other->setVisible(true);
+    pumpMessages(200);
+
+    other->myCurvesButton.triggerClick();
+    pumpMessages(300);
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages(200);
+
+    content->myCurvesButton.triggerClick();
+    pumpMessages(300);
+    const juce::Component::SafePointer<juce::Component> window(menuWindow(content.get(), other.get()));
+    ASSERT_NE(window, nullptr) << "no menu window opened";
+
+    other.reset();
+    pumpMessages(200);
+    EXPECT_TRUE(window != nullptr && window->isVisible()) << "the other editor closed this one's menu";
 }
 
 TEST_F(OverlayWindow, OverlaysTakeTheKeyboardFocusOnceShown)

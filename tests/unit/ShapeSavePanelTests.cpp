@@ -1,7 +1,7 @@
+#include "common/TempHome.h"
 #include "editor/look/UiCaches.h"
 #include "editor/panels/ShapeSavePanel.h"
 #include "unit/PanelTestSupport.h"
-#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +113,51 @@ TEST_F(SavePanel, WarnsOfAnExistingNameFromTheStartAndAfterEveryKeystroke)
     EXPECT_FALSE(p.willReplace()) << "Kick 2";
     type(key(juce::KeyPress::backspaceKey));
     EXPECT_TRUE(p.willReplace()) << "back to Kick";
+}
+
+// A file of the typed name that the panel did not warn about is never replaced unseen: the
+// first confirm shows REMPLACER, the second replaces.
+TEST_F(SavePanel, AFileThePanelDidNotWarnAboutIsNotReplacedUnseen)
+{
+    const juce::String theirs = "<UVOSHAPE points=\"0,0,0;1,1,0\"/>";
+
+    const struct
+    {
+        const char* how;
+        bool byClick;
+    } cases[] = { { "saved from another window while the panel was open", true },
+                  { "typed and confirmed before the name's check ran", false } };
+
+    for (const auto& c : cases)
+    {
+        reports.clear();
+        home.curveFolder().deleteRecursively();
+        auto& p = open(c.byClick ? "Kick" : "Kic");
+        ASSERT_FALSE(p.willReplace()) << c.how;
+
+        const auto file = home.writeCurveFile("Kick.uvoshape", theirs);
+        if (c.byClick)
+            click(p, centreOf(p.getConfirmBounds()));
+        else
+        {
+            p.getNameEditor().setText("Kick"); // its change notice is still in the queue
+            p.keyPressed(key(juce::KeyPress::returnKey));
+        }
+
+        EXPECT_TRUE(reports.empty()) << c.how;
+        EXPECT_TRUE(p.willReplace()) << c.how;
+        EXPECT_TRUE(p.isVisible()) << c.how;
+        EXPECT_EQ(file.loadFileAsString(), theirs) << c.how;
+
+        pumpMessages();
+        click(p, centreOf(p.getConfirmBounds()));
+        ASSERT_EQ(reports.size(), 1u) << c.how;
+        EXPECT_TRUE(reports[0].saved) << c.how;
+
+        Uvo::ShapeData loaded;
+        ASSERT_TRUE(Uvo::loadUserShape(file, loaded)) << c.how;
+        EXPECT_TRUE(loaded == shape) << c.how;
+    }
 }
 
 TEST_F(SavePanel, RefusesThe61stCharacter)

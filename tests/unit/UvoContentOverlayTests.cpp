@@ -1,6 +1,7 @@
 // The main panel's MES COURBES choices, save panel and About panel, against a curve folder in
 // a temporary home folder.
 
+#include "common/TempHome.h"
 #include "editor/ShapeMenu.h"
 #include "editor/SystemShell.h"
 #include "editor/UvoContent.h"
@@ -9,7 +10,6 @@
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 #include "unit/PanelTestSupport.h"
-#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +204,12 @@ TEST_F(ContentOverlays, AChoiceArrivingAfterTheEditorClosedIsDropped)
     processor.setCustomShape(fourPoints());
     const auto before = version();
 
+    // Stands in for the file browser, so that a choice carried out by mistake shows here
+    // instead of opening a window on the machine running the tests.
+    int foldersOpened = 0;
+    const SystemShell::ScopedOverride shell([&foldersOpened](const juce::File&) { return ++foldersOpened, true; },
+                                            [](const juce::URL&) { return false; });
+
     const auto callback = UvoContent::shapeMenuCallback(content.get(), Uvo::listUserShapes());
     content.reset();
 
@@ -211,7 +217,7 @@ TEST_F(ContentOverlays, AChoiceArrivingAfterTheEditorClosedIsDropped)
         callback(id);
 
     EXPECT_EQ(version(), before);
-    EXPECT_FALSE(home.curveFolder().getChildFile("x").exists());
+    EXPECT_EQ(foldersOpened, 0);
 }
 
 TEST_F(ContentOverlays, SaveSnapshotIsTheShownFactoryCurveOrTheCustomOne)
