@@ -25,6 +25,9 @@ constexpr float pulseDecay = 0.86f;
 constexpr float pulseFloor = 0.02f;
 constexpr float tensionThreshold = 1e-6f;
 constexpr float paramThreshold = 5e-4f;
+constexpr float liquidWaveHeight = 2.0f;
+// Room around a wave surface for its amplitude and antialiasing.
+constexpr float liquidBandMargin = liquidWaveHeight + 2.0f;
 
 // The same clamps as the engine: a NaN lands on a safe value.
 inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
@@ -491,7 +494,7 @@ void CurveView::paintLiquid(juce::Graphics& g)
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(juce::Rectangle<int>(4, 4, juce::jmax(W - 8, 0), juce::jmax(H - 8, 0)));
     fillLiquid(g, juce::Rectangle<float>(0.0f, plotTop, (float) W, (float) H - plotTop), level, animationClock(), 3.0f,
-               withAlphaByte(Palette::deep, editMode ? 46 : 76), withAlphaByte(Palette::deep, 13), 2.0f);
+               withAlphaByte(Palette::deep, editMode ? 46 : 76), withAlphaByte(Palette::deep, 13), liquidWaveHeight);
 }
 
 void CurveView::paintPulse(juce::Graphics& g)
@@ -553,6 +556,7 @@ void CurveView::paint(juce::Graphics& g)
         paintPulse(g);
 
     paintPlayhead(g);
+    drawnPlayheadArea = playheadArea();
 }
 
 void CurveView::resized()
@@ -598,6 +602,7 @@ bool CurveView::refreshFromProcessor()
     if (!std::isfinite(gain))
         gain = 1.0f;
 
+    const bool pulseWasShown = pulse > 0.0f;
     if (triggers != lastTriggerCount)
     {
         lastTriggerCount = triggers;
@@ -614,18 +619,90 @@ bool CurveView::refreshFromProcessor()
     const bool moved = pathsDirty || gridLayerDirty || std::abs(phase - lastPhase) > 1e-5f
                        || std::abs(smoothedLevel - gain) > 0.002f || pulse > 0.0f || std::abs(gain - lastLevel) > 1e-5f;
 
+    const bool pulseShown = pulse > 0.0f || pulseWasShown;
     lastPhase = phase;
     lastLevel = gain;
 
     if (moved)
     {
-        repaint();
+        if (pathsDirty || gridLayerDirty)
+        {
+            repaint();
+            bodySurface = bandSurface = liquidSurface();
+        }
+        else
+        {
+            repaintMovedParts(pulseShown);
+        }
         return true;
     }
 
+    // Only the liquid's waves move with the clock.
     if (isMouseOver(false))
-        repaint();
+        repaintMovedParts(false);
     return false;
+}
+
+//==============================================================================
+juce::Rectangle<int> CurveView::playheadArea() const noexcept
+{
+    // The glow reaches 1.7 R around the centre and the droplet's tip 1.9 R above it.
+    const auto head = playheadPoint(playheadPhase(lastPhase));
+    const float reach = 2.0f * (editMode ? 5.5f : 7.0f) + 2.0f;
+    if (!std::isfinite(head.x) || !std::isfinite(head.y))
+        return getLocalBounds();
+    return juce::Rectangle<float>(2.0f * reach, 2.0f * reach).withCentre(head).getSmallestIntegerContainer();
+}
+
+float CurveView::liquidSurface() const noexcept
+{
+    const int H = getHeight();
+    if (H <= 22)
+        return (float) H;
+    const float h = plotArea().getHeight();
+    const float level = clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
+    return (float) H - ((float) H - plotTop) * level;
+}
+
+juce::Rectangle<int> CurveView::liquidRows(float top, float bottom) const noexcept
+{
+    // The liquid is drawn inside the view less 4 units on every side.
+    const auto inside = getLocalBounds().reduced(4);
+    const int y0 = (int) std::floor(top), y1 = (int) std::ceil(bottom);
+    return inside.getIntersection({ inside.getX(), y0, inside.getWidth(), juce::jmax(0, y1 - y0) });
+}
+
+void CurveView::repaintMovedParts(bool pulseShown)
+{
+    // The playhead where it was last drawn and where it goes.
+    if (!drawnPlayheadArea.isEmpty())
+        repaint(drawnPlayheadArea);
+    repaint(playheadArea());
+
+    // The ring grows from the plot's top-left corner to at most 80 x 28 units.
+    if (pulseShown)
+        repaint(juce::Rectangle<float>(plotLeft - 42.0f, plotTop - 16.0f, 84.0f, 32.0f).getSmallestIntegerContainer());
+
+    // The liquid's colours run from its surface to the bottom: when the surface moved, all of
+    // it below the higher of the two surfaces changes. A move too small to change any colour by
+    // a visible step (the gradient shifted by less than 1/256 of its height) repaints only the
+    // waves, and is caught up once the moves add up.
+    const float surface = liquidSurface();
+    const float H = (float) getHeight();
+    const float tolerance = juce::jmax(H - surface, 1.0f) / 256.0f;
+    if (bodySurface < 0.0f || bandSurface < 0.0f || !(std::abs(surface - bodySurface) <= tolerance))
+    {
+        const float top =
+            juce::jmin(surface, bodySurface < 0.0f ? 0.0f : bodySurface, bandSurface < 0.0f ? 0.0f : bandSurface);
+        repaint(liquidRows(top - liquidBandMargin, H));
+        bodySurface = surface;
+    }
+    else
+    {
+        repaint(liquidRows(bandSurface - liquidBandMargin, bandSurface + liquidBandMargin));
+        repaint(liquidRows(surface - liquidBandMargin, surface + liquidBandMargin));
+    }
+    bandSurface = surface;
 }
 
 void CurveView::setEditMode(bool on)

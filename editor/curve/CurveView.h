@@ -120,6 +120,12 @@ private:
     void openGesture();
     void prepareLayerImage(juce::Image& image, float scale) const;
 
+    // Areas of the live elements, in view coordinates, for repainting only what moved.
+    juce::Rectangle<int> playheadArea() const noexcept;
+    juce::Rectangle<int> liquidRows(float top, float bottom) const noexcept;
+    float liquidSurface() const noexcept;
+    void repaintMovedParts(bool pulseShown);
+
     UvoAudioProcessor& processor;
     int32_t cachedCurve = -1;
     int32_t cachedRate = -1;
@@ -163,6 +169,13 @@ private:
     float overlayLayerScale = 0.0f;
     bool gridLayerDirty = true;
     bool overlayLayerDirty = true;
+
+    // What the screen shows of the live elements: the playhead's area at the last paint, the
+    // liquid surface the whole liquid was last repainted for and the one its waves were last
+    // repainted around (a negative value: not known, repaint the whole liquid).
+    juce::Rectangle<int> drawnPlayheadArea;
+    float bodySurface = -1.0f;
+    float bandSurface = -1.0f;
 
     // Message-side copies read through the store's interface when the paths are rebuilt.
     std::unique_ptr<VersionedTable> customTableCopy;
