@@ -8,6 +8,7 @@
 #include "shapes/CurveSmoothing.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -488,13 +489,163 @@ void CurveView::paintLiquid(juce::Graphics& g)
     if (H <= 22)
         return;
 
-    const float h = plotArea().getHeight();
-    const float level = clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
-
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(juce::Rectangle<int>(4, 4, juce::jmax(W - 8, 0), juce::jmax(H - 8, 0)));
-    fillLiquid(g, juce::Rectangle<float>(0.0f, plotTop, (float) W, (float) H - plotTop), level, animationClock(), 3.0f,
-               withAlphaByte(Palette::deep, editMode ? 46 : 76), withAlphaByte(Palette::deep, 13), liquidWaveHeight);
+    fillLiquid(g, liquidArea(), liquidLevel(), animationClock(), 3.0f, liquidSurfaceColour(), liquidBottomColour(),
+               liquidWaveHeight);
+}
+
+float CurveView::liquidLevel() const noexcept
+{
+    const int H = getHeight();
+    const float h = plotArea().getHeight();
+    return clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
+}
+
+juce::Rectangle<float> CurveView::liquidArea() const noexcept
+{
+    return { 0.0f, plotTop, (float) getWidth(), (float) getHeight() - plotTop };
+}
+
+juce::Colour CurveView::liquidSurfaceColour() const noexcept
+{
+    return withAlphaByte(Palette::deep, editMode ? 46 : 76);
+}
+
+juce::Colour CurveView::liquidBottomColour() const noexcept { return withAlphaByte(Palette::deep, 13); }
+
+namespace
+{
+// Premultiplied source over destination, with the rounding and clamping of JUCE's software
+// renderer, in 16-bit lanes so that the compiler can blend many channels at once.
+inline void blendRow(juce::uint8* d, const juce::uint8* s, int numPixels) noexcept
+{
+    for (int x = 0; x < numPixels; ++x, d += 4, s += 4)
+    {
+        const auto keep = (juce::uint16)(256 - s[juce::PixelARGB::indexA]);
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto v = (juce::uint16)(s[c] + (juce::uint16)((juce::uint16)(d[c] * keep) >> 8));
+            d[c] = (juce::uint8)(v < 255 ? v : 255);
+        }
+    }
+}
+
+// The same with one colour over the whole row.
+inline void blendRow(juce::uint8* d, juce::PixelARGB colour, int numPixels) noexcept
+{
+    const auto* s = reinterpret_cast<const juce::uint8*>(&colour);
+    const auto keep = (juce::uint16)(256 - s[juce::PixelARGB::indexA]);
+    const juce::uint16 add[4] = { s[0], s[1], s[2], s[3] };
+    for (int x = 0; x < numPixels; ++x, d += 4)
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto v = (juce::uint16)(add[c] + (juce::uint16)((juce::uint16)(d[c] * keep) >> 8));
+            d[c] = (juce::uint8)(v < 255 ? v : 255);
+        }
+}
+} // namespace
+
+void CurveView::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom,
+                              juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
+{
+    const juce::Image::BitmapData grid(gridLayer, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                       juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData overlay(overlayLayer, pixels.getX(), pixels.getY(), pixels.getWidth(),
+                                          pixels.getHeight(), juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out(composite, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                      juce::Image::BitmapData::writeOnly);
+    const int width = pixels.getWidth();
+    const int liquidFrom = juce::jlimit(0, width, liquidPixels.getX() - pixels.getX());
+    const int liquidTo = juce::jlimit(0, width, liquidPixels.getRight() - pixels.getX());
+
+    for (int row = 0; row < pixels.getHeight(); ++row)
+    {
+        const int y = pixels.getY() + row;
+        auto* d = out.getLinePointer(row);
+        std::memcpy(d, grid.getLinePointer(row), (size_t) width * 4);
+
+        // The rows the waves move in get the grid only: the liquid and the overlay follow there.
+        if (liquid.visible && y >= wavesTop && y < wavesBottom)
+            continue;
+
+        if (liquid.visible && y >= wavesBottom && y < liquidPixels.getBottom() && liquidTo > liquidFrom)
+        {
+            // Below the waves both liquid layers cover the whole row, with one colour each.
+            blendRow(d + 4 * liquidFrom, liquid.pixelAt(0, (float) y / scale), liquidTo - liquidFrom);
+            blendRow(d + 4 * liquidFrom, liquid.pixelAt(1, (float) y / scale), liquidTo - liquidFrom);
+        }
+
+        blendRow(d, overlay.getLinePointer(row), width);
+    }
+}
+
+bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
+{
+    // Blending the two layers and the liquid here, once per pixel, costs a fraction of three
+    // blends of whole images and two gradient fills; it needs both layers at the same size.
+    if (gridLayer.getBounds() != overlayLayer.getBounds() || gridLayerScale != overlayLayerScale
+        || gridLayer.getFormat() != juce::Image::ARGB || overlayLayer.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto clip = g.getClipBounds();
+    if (clip.isEmpty())
+        return true;
+
+    const float s = gridLayerScale;
+    const auto bounds = gridLayer.getBounds();
+    if (composite.getBounds() != bounds || composite.getFormat() != juce::Image::ARGB)
+        composite = juce::Image(juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
+
+    const int W = getWidth(), H = getHeight();
+    LiquidBody liquid;
+    if (H > 22)
+        liquid = liquidBody(liquidArea(), liquidLevel(), liquidSurfaceColour(), liquidBottomColour(), liquidWaveHeight);
+
+    // Pixel rows and columns of the liquid: the rectangle it is clipped to, the band its
+    // waves move in (drawn as fillLiquid draws it) and the still part below.
+    const auto liquidPixels =
+        (juce::Rectangle<float>(4.0f, 4.0f, (float) juce::jmax(W - 8, 0), (float) juce::jmax(H - 8, 0)) * s)
+            .getSmallestIntegerContainer()
+            .getIntersection(bounds);
+    const int wavesTop = juce::jmax(liquidPixels.getY(), (int) std::floor(liquid.wavesTop * s));
+    const int wavesBottom = juce::jmin(liquidPixels.getBottom(), (int) std::ceil(liquid.wavesBottom * s));
+
+    // Only where the screen is painted: the clip, in tiles of the view.
+    constexpr int tile = 32;
+    juce::Rectangle<int> wavesNeeded;
+    for (int ty = clip.getY() - clip.getY() % tile; ty < clip.getBottom(); ty += tile)
+        for (int tx = clip.getX() - clip.getX() % tile; tx < clip.getRight(); tx += tile)
+        {
+            const juce::Rectangle<int> area(tx, ty, tile, tile);
+            if (!g.clipRegionIntersects(area))
+                continue;
+            const auto pixels = (area.toFloat() * s).getSmallestIntegerContainer().expanded(1).getIntersection(bounds);
+            if (pixels.isEmpty())
+                continue;
+            compositeRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+            if (liquid.visible && wavesBottom > wavesTop)
+                wavesNeeded = wavesNeeded.getUnion(
+                    pixels.getIntersection({ bounds.getX(), wavesTop, bounds.getWidth(), wavesBottom - wavesTop }));
+        }
+
+    // The rows of the waves: over the grid, the liquid as fillLiquid draws it, then the overlay.
+    if (!wavesNeeded.isEmpty())
+    {
+        juce::Graphics cg(composite);
+        cg.reduceClipRegion(wavesNeeded);
+        {
+            juce::Graphics::ScopedSaveState state(cg);
+            cg.addTransform(juce::AffineTransform::scale(s));
+            paintLiquid(cg);
+        }
+        cg.setOpacity(1.0f);
+        cg.drawImageAt(overlayLayer, 0, 0);
+    }
+
+    g.setOpacity(1.0f);
+    g.drawImageTransformed(composite, juce::AffineTransform::scale(1.0f / s));
+    return true;
 }
 
 void CurveView::paintPulse(juce::Graphics& g)
@@ -543,14 +694,17 @@ void CurveView::paint(juce::Graphics& g)
     if (overlayLayerDirty || overlayLayer.isNull() || std::abs(s - overlayLayerScale) > scaleTolerance)
         paintOverlayLayer(s);
 
-    g.setOpacity(1.0f);
-    if (!g.getClipBounds().isEmpty())
-        g.drawImageTransformed(gridLayer, juce::AffineTransform::scale(1.0f / gridLayerScale));
+    if (!paintLayersAndLiquid(g))
+    {
+        g.setOpacity(1.0f);
+        if (!g.getClipBounds().isEmpty())
+            g.drawImageTransformed(gridLayer, juce::AffineTransform::scale(1.0f / gridLayerScale));
 
-    paintLiquid(g);
+        paintLiquid(g);
 
-    g.setOpacity(1.0f);
-    g.drawImageTransformed(overlayLayer, juce::AffineTransform::scale(1.0f / overlayLayerScale));
+        g.setOpacity(1.0f);
+        g.drawImageTransformed(overlayLayer, juce::AffineTransform::scale(1.0f / overlayLayerScale));
+    }
 
     if (pulse > 0.0f)
         paintPulse(g);
@@ -659,9 +813,7 @@ float CurveView::liquidSurface() const noexcept
     const int H = getHeight();
     if (H <= 22)
         return (float) H;
-    const float h = plotArea().getHeight();
-    const float level = clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
-    return (float) H - ((float) H - plotTop) * level;
+    return (float) H - ((float) H - plotTop) * liquidLevel();
 }
 
 juce::Rectangle<int> CurveView::liquidRows(float top, float bottom) const noexcept
