@@ -614,8 +614,9 @@ bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
     // Only where the screen is painted: the clip, in tiles of the view.
     constexpr int tile = 32;
     juce::Rectangle<int> wavesNeeded;
-    for (int ty = clip.getY() - clip.getY() % tile; ty < clip.getBottom(); ty += tile)
-        for (int tx = clip.getX() - clip.getX() % tile; tx < clip.getRight(); tx += tile)
+    const auto tileStart = [](int v) { return (v >= 0 ? v / tile : -((tile - 1 - v) / tile)) * tile; };
+    for (int ty = tileStart(clip.getY()); ty < clip.getBottom(); ty += tile)
+        for (int tx = tileStart(clip.getX()); tx < clip.getRight(); tx += tile)
         {
             const juce::Rectangle<int> area(tx, ty, tile, tile);
             if (!g.clipRegionIntersects(area))
