@@ -571,9 +571,11 @@ void CurveView::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wav
 
         if (liquid.visible && y >= wavesBottom && y < liquidPixels.getBottom() && liquidTo > liquidFrom)
         {
-            // Below the waves both liquid layers cover the whole row, with one colour each.
-            blendRow(d + 4 * liquidFrom, liquid.pixelAt(0, (float) y / scale), liquidTo - liquidFrom);
-            blendRow(d + 4 * liquidFrom, liquid.pixelAt(1, (float) y / scale), liquidTo - liquidFrom);
+            // Below the waves both liquid layers cover the whole row, with one colour each: the
+            // second over the first is one colour too.
+            auto colour = liquid.pixelAt(0, (float) y / scale);
+            colour.blend(liquid.pixelAt(1, (float) y / scale));
+            blendRow(d + 4 * liquidFrom, colour, liquidTo - liquidFrom);
         }
 
         blendRow(d, overlay.getLinePointer(row), width);
