@@ -8,6 +8,7 @@
 #include "shapes/CurveSmoothing.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -25,6 +26,9 @@ constexpr float pulseDecay = 0.86f;
 constexpr float pulseFloor = 0.02f;
 constexpr float tensionThreshold = 1e-6f;
 constexpr float paramThreshold = 5e-4f;
+constexpr float liquidWaveHeight = 2.0f;
+// Room around a wave surface for its amplitude and antialiasing.
+constexpr float liquidBandMargin = liquidWaveHeight + 2.0f;
 
 // The same clamps as the engine: a NaN lands on a safe value.
 inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
@@ -485,13 +489,166 @@ void CurveView::paintLiquid(juce::Graphics& g)
     if (H <= 22)
         return;
 
-    const float h = plotArea().getHeight();
-    const float level = clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
-
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(juce::Rectangle<int>(4, 4, juce::jmax(W - 8, 0), juce::jmax(H - 8, 0)));
-    fillLiquid(g, juce::Rectangle<float>(0.0f, plotTop, (float) W, (float) H - plotTop), level, animationClock(), 3.0f,
-               withAlphaByte(Palette::deep, editMode ? 46 : 76), withAlphaByte(Palette::deep, 13), 2.0f);
+    fillLiquid(g, liquidArea(), liquidLevel(), animationClock(), 3.0f, liquidSurfaceColour(), liquidBottomColour(),
+               liquidWaveHeight);
+}
+
+float CurveView::liquidLevel() const noexcept
+{
+    const int H = getHeight();
+    const float h = plotArea().getHeight();
+    return clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
+}
+
+juce::Rectangle<float> CurveView::liquidArea() const noexcept
+{
+    return { 0.0f, plotTop, (float) getWidth(), (float) getHeight() - plotTop };
+}
+
+juce::Colour CurveView::liquidSurfaceColour() const noexcept
+{
+    return withAlphaByte(Palette::deep, editMode ? 46 : 76);
+}
+
+juce::Colour CurveView::liquidBottomColour() const noexcept { return withAlphaByte(Palette::deep, 13); }
+
+namespace
+{
+// Premultiplied source over destination, with the rounding and clamping of JUCE's software
+// renderer, in 16-bit lanes so that the compiler can blend many channels at once.
+inline void blendRow(juce::uint8* d, const juce::uint8* s, int numPixels) noexcept
+{
+    for (int x = 0; x < numPixels; ++x, d += 4, s += 4)
+    {
+        const auto keep = (juce::uint16)(256 - s[juce::PixelARGB::indexA]);
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto v = (juce::uint16)(s[c] + (juce::uint16)((juce::uint16)(d[c] * keep) >> 8));
+            d[c] = (juce::uint8)(v < 255 ? v : 255);
+        }
+    }
+}
+
+// The same with one colour over the whole row.
+inline void blendRow(juce::uint8* d, juce::PixelARGB colour, int numPixels) noexcept
+{
+    const auto* s = reinterpret_cast<const juce::uint8*>(&colour);
+    const auto keep = (juce::uint16)(256 - s[juce::PixelARGB::indexA]);
+    const juce::uint16 add[4] = { s[0], s[1], s[2], s[3] };
+    for (int x = 0; x < numPixels; ++x, d += 4)
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto v = (juce::uint16)(add[c] + (juce::uint16)((juce::uint16)(d[c] * keep) >> 8));
+            d[c] = (juce::uint8)(v < 255 ? v : 255);
+        }
+}
+} // namespace
+
+void CurveView::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom,
+                              juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
+{
+    const juce::Image::BitmapData grid(gridLayer, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                       juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData overlay(overlayLayer, pixels.getX(), pixels.getY(), pixels.getWidth(),
+                                          pixels.getHeight(), juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out(composite, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                      juce::Image::BitmapData::writeOnly);
+    const int width = pixels.getWidth();
+    const int liquidFrom = juce::jlimit(0, width, liquidPixels.getX() - pixels.getX());
+    const int liquidTo = juce::jlimit(0, width, liquidPixels.getRight() - pixels.getX());
+
+    for (int row = 0; row < pixels.getHeight(); ++row)
+    {
+        const int y = pixels.getY() + row;
+        auto* d = out.getLinePointer(row);
+        std::memcpy(d, grid.getLinePointer(row), (size_t) width * 4);
+
+        // The rows the waves move in get the grid only: the liquid and the overlay follow there.
+        if (liquid.visible && y >= wavesTop && y < wavesBottom)
+            continue;
+
+        if (liquid.visible && y >= wavesBottom && y < liquidPixels.getBottom() && liquidTo > liquidFrom)
+        {
+            // Below the waves both liquid layers cover the whole row, with one colour each: the
+            // second over the first is one colour too.
+            auto colour = liquid.pixelAt(0, (float) y / scale);
+            colour.blend(liquid.pixelAt(1, (float) y / scale));
+            blendRow(d + 4 * liquidFrom, colour, liquidTo - liquidFrom);
+        }
+
+        blendRow(d, overlay.getLinePointer(row), width);
+    }
+}
+
+bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
+{
+    // Blending the two layers and the liquid here, once per pixel, costs a fraction of three
+    // blends of whole images and two gradient fills; it needs both layers at the same size.
+    if (gridLayer.getBounds() != overlayLayer.getBounds() || gridLayerScale != overlayLayerScale
+        || gridLayer.getFormat() != juce::Image::ARGB || overlayLayer.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto clip = g.getClipBounds();
+    if (clip.isEmpty())
+        return true;
+
+    const float s = gridLayerScale;
+    const auto bounds = gridLayer.getBounds();
+    if (composite.getBounds() != bounds || composite.getFormat() != juce::Image::ARGB)
+        composite = juce::Image(juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
+
+    const int W = getWidth(), H = getHeight();
+    LiquidBody liquid;
+    if (H > 22)
+        liquid = liquidBody(liquidArea(), liquidLevel(), liquidSurfaceColour(), liquidBottomColour(), liquidWaveHeight);
+
+    // Pixel rows and columns of the liquid: the rectangle it is clipped to, the band its
+    // waves move in (drawn as fillLiquid draws it) and the still part below.
+    const auto liquidPixels =
+        (juce::Rectangle<float>(4.0f, 4.0f, (float) juce::jmax(W - 8, 0), (float) juce::jmax(H - 8, 0)) * s)
+            .getSmallestIntegerContainer()
+            .getIntersection(bounds);
+    const int wavesTop = juce::jmax(liquidPixels.getY(), (int) std::floor(liquid.wavesTop * s));
+    const int wavesBottom = juce::jmin(liquidPixels.getBottom(), (int) std::ceil(liquid.wavesBottom * s));
+
+    // Only where the screen is painted: the clip, in tiles of the view.
+    constexpr int tile = 32;
+    juce::Rectangle<int> wavesNeeded;
+    const auto tileStart = [](int v) { return (v >= 0 ? v / tile : -((tile - 1 - v) / tile)) * tile; };
+    for (int ty = tileStart(clip.getY()); ty < clip.getBottom(); ty += tile)
+        for (int tx = tileStart(clip.getX()); tx < clip.getRight(); tx += tile)
+        {
+            const juce::Rectangle<int> area(tx, ty, tile, tile);
+            if (!g.clipRegionIntersects(area))
+                continue;
+            const auto pixels = (area.toFloat() * s).getSmallestIntegerContainer().expanded(1).getIntersection(bounds);
+            if (pixels.isEmpty())
+                continue;
+            compositeRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+            if (liquid.visible && wavesBottom > wavesTop)
+                wavesNeeded = wavesNeeded.getUnion(
+                    pixels.getIntersection({ bounds.getX(), wavesTop, bounds.getWidth(), wavesBottom - wavesTop }));
+        }
+
+    // The rows of the waves: over the grid, the liquid as fillLiquid draws it, then the overlay.
+    if (!wavesNeeded.isEmpty())
+    {
+        juce::Graphics cg(composite);
+        cg.reduceClipRegion(wavesNeeded);
+        {
+            juce::Graphics::ScopedSaveState state(cg);
+            cg.addTransform(juce::AffineTransform::scale(s));
+            paintLiquid(cg);
+        }
+        cg.setOpacity(1.0f);
+        cg.drawImageAt(overlayLayer, 0, 0);
+    }
+
+    g.setOpacity(1.0f);
+    g.drawImageTransformed(composite, juce::AffineTransform::scale(1.0f / s));
+    return true;
 }
 
 void CurveView::paintPulse(juce::Graphics& g)
@@ -540,19 +697,23 @@ void CurveView::paint(juce::Graphics& g)
     if (overlayLayerDirty || overlayLayer.isNull() || std::abs(s - overlayLayerScale) > scaleTolerance)
         paintOverlayLayer(s);
 
-    g.setOpacity(1.0f);
-    if (!g.getClipBounds().isEmpty())
-        g.drawImageTransformed(gridLayer, juce::AffineTransform::scale(1.0f / gridLayerScale));
+    if (!paintLayersAndLiquid(g))
+    {
+        g.setOpacity(1.0f);
+        if (!g.getClipBounds().isEmpty())
+            g.drawImageTransformed(gridLayer, juce::AffineTransform::scale(1.0f / gridLayerScale));
 
-    paintLiquid(g);
+        paintLiquid(g);
 
-    g.setOpacity(1.0f);
-    g.drawImageTransformed(overlayLayer, juce::AffineTransform::scale(1.0f / overlayLayerScale));
+        g.setOpacity(1.0f);
+        g.drawImageTransformed(overlayLayer, juce::AffineTransform::scale(1.0f / overlayLayerScale));
+    }
 
     if (pulse > 0.0f)
         paintPulse(g);
 
     paintPlayhead(g);
+    drawnPlayheadArea = playheadArea();
 }
 
 void CurveView::resized()
@@ -598,6 +759,7 @@ bool CurveView::refreshFromProcessor()
     if (!std::isfinite(gain))
         gain = 1.0f;
 
+    const bool pulseWasShown = pulse > 0.0f;
     if (triggers != lastTriggerCount)
     {
         lastTriggerCount = triggers;
@@ -614,18 +776,88 @@ bool CurveView::refreshFromProcessor()
     const bool moved = pathsDirty || gridLayerDirty || std::abs(phase - lastPhase) > 1e-5f
                        || std::abs(smoothedLevel - gain) > 0.002f || pulse > 0.0f || std::abs(gain - lastLevel) > 1e-5f;
 
+    const bool pulseShown = pulse > 0.0f || pulseWasShown;
     lastPhase = phase;
     lastLevel = gain;
 
     if (moved)
     {
-        repaint();
+        if (pathsDirty || gridLayerDirty)
+        {
+            repaint();
+            bodySurface = bandSurface = liquidSurface();
+        }
+        else
+        {
+            repaintMovedParts(pulseShown);
+        }
         return true;
     }
 
+    // Only the liquid's waves move with the clock.
     if (isMouseOver(false))
-        repaint();
+        repaintMovedParts(false);
     return false;
+}
+
+//==============================================================================
+juce::Rectangle<int> CurveView::playheadArea() const noexcept
+{
+    // The glow reaches 1.7 R around the centre and the droplet's tip 1.9 R above it.
+    const auto head = playheadPoint(playheadPhase(lastPhase));
+    const float reach = 2.0f * (editMode ? 5.5f : 7.0f) + 2.0f;
+    if (!std::isfinite(head.x) || !std::isfinite(head.y))
+        return getLocalBounds();
+    return juce::Rectangle<float>(2.0f * reach, 2.0f * reach).withCentre(head).getSmallestIntegerContainer();
+}
+
+float CurveView::liquidSurface() const noexcept
+{
+    const int H = getHeight();
+    if (H <= 22)
+        return (float) H;
+    return (float) H - ((float) H - plotTop) * liquidLevel();
+}
+
+juce::Rectangle<int> CurveView::liquidRows(float top, float bottom) const noexcept
+{
+    // The liquid is drawn inside the view less 4 units on every side.
+    const auto inside = getLocalBounds().reduced(4);
+    const int y0 = (int) std::floor(top), y1 = (int) std::ceil(bottom);
+    return inside.getIntersection({ inside.getX(), y0, inside.getWidth(), juce::jmax(0, y1 - y0) });
+}
+
+void CurveView::repaintMovedParts(bool pulseShown)
+{
+    // The playhead where it was last drawn and where it goes.
+    if (!drawnPlayheadArea.isEmpty())
+        repaint(drawnPlayheadArea);
+    repaint(playheadArea());
+
+    // The ring grows from the plot's top-left corner to at most 80 x 28 units.
+    if (pulseShown)
+        repaint(juce::Rectangle<float>(plotLeft - 42.0f, plotTop - 16.0f, 84.0f, 32.0f).getSmallestIntegerContainer());
+
+    // The liquid's colours run from its surface to the bottom: when the surface moved, all of
+    // it below the higher of the two surfaces changes. A move too small to change any colour by
+    // a visible step (the gradient shifted by less than 1/256 of its height) repaints only the
+    // waves, and is caught up once the moves add up.
+    const float surface = liquidSurface();
+    const float H = (float) getHeight();
+    const float tolerance = juce::jmax(H - surface, 1.0f) / 256.0f;
+    if (bodySurface < 0.0f || bandSurface < 0.0f || !(std::abs(surface - bodySurface) <= tolerance))
+    {
+        const float top =
+            juce::jmin(surface, bodySurface < 0.0f ? 0.0f : bodySurface, bandSurface < 0.0f ? 0.0f : bandSurface);
+        repaint(liquidRows(top - liquidBandMargin, H));
+        bodySurface = surface;
+    }
+    else
+    {
+        repaint(liquidRows(bandSurface - liquidBandMargin, bandSurface + liquidBandMargin));
+        repaint(liquidRows(surface - liquidBandMargin, surface + liquidBandMargin));
+    }
+    bandSurface = surface;
 }
 
 void CurveView::setEditMode(bool on)

@@ -11,6 +11,7 @@
 
 class UvoAudioProcessor;
 struct VersionedTable;
+struct LiquidBody;
 
 // The large curve display: the duck curve exactly as the engine plays it (same source table,
 // smoothing, tension bend and amount), a droplet playhead riding on it at the engine's phase, a
@@ -111,6 +112,13 @@ private:
     void paintGridLayer(float scale);
     void paintOverlayLayer(float scale);
     void paintLiquid(juce::Graphics& g);
+    bool paintLayersAndLiquid(juce::Graphics& g);
+    void compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
+                       const LiquidBody& liquid, float scale);
+    float liquidLevel() const noexcept;
+    juce::Rectangle<float> liquidArea() const noexcept;
+    juce::Colour liquidSurfaceColour() const noexcept;
+    juce::Colour liquidBottomColour() const noexcept;
     void paintPulse(juce::Graphics& g);
     void paintPlayhead(juce::Graphics& g);
     void paintHandles(juce::Graphics& g);
@@ -121,6 +129,12 @@ private:
     void updateHover(juce::Point<float> position);
     void openGesture();
     void prepareLayerImage(juce::Image& image, float scale) const;
+
+    // Areas of the live elements, in view coordinates, for repainting only what moved.
+    juce::Rectangle<int> playheadArea() const noexcept;
+    juce::Rectangle<int> liquidRows(float top, float bottom) const noexcept;
+    float liquidSurface() const noexcept;
+    void repaintMovedParts(bool pulseShown);
 
     UvoAudioProcessor& processor;
     int32_t cachedCurve = -1;
@@ -165,6 +179,16 @@ private:
     float overlayLayerScale = 0.0f;
     bool gridLayerDirty = true;
     bool overlayLayerDirty = true;
+
+    // What the screen shows of the live elements: the playhead's area at the last paint, the
+    // liquid surface the whole liquid was last repainted for and the one its waves were last
+    // repainted around (a negative value: not known, repaint the whole liquid).
+    juce::Rectangle<int> drawnPlayheadArea;
+    // The two layers with the liquid between them, blended here where the screen needs them,
+    // at the layers' pixel size.
+    juce::Image composite;
+    float bodySurface = -1.0f;
+    float bandSurface = -1.0f;
 
     // Message-side copies read through the store's interface when the paths are rebuilt.
     std::unique_ptr<VersionedTable> customTableCopy;

@@ -158,6 +158,41 @@ void drawParticles(juce::Graphics& g, juce::Rectangle<float> area)
     }
 }
 
+namespace
+{
+constexpr float liquidAlphaFactors[2] = { 1.0f, 0.45f };
+}
+
+LiquidBody liquidBody(juce::Rectangle<float> area, float level, juce::Colour surfaceColour, juce::Colour bottomColour,
+                      float waveHeight)
+{
+    LiquidBody body;
+    const auto x = area.getX(), w = area.getWidth(), h = area.getHeight();
+    body.bottom = area.getBottom();
+    body.surface = body.bottom - h * level;
+    body.visible = level > 0.001f && std::isfinite(x) && std::isfinite(w) && std::isfinite(body.surface) && w >= 0.0f
+                   && w <= 1.0e5f;
+    const float reach = std::abs(waveHeight) + 1.0f;
+    body.wavesTop = body.surface - reach;
+    body.wavesBottom = body.surface + reach;
+    for (int k = 0; k < 2; ++k)
+    {
+        body.surfacePixels[k] = scaleAlpha(surfaceColour, liquidAlphaFactors[k]).getPixelARGB();
+        body.bottomPixels[k] = scaleAlpha(bottomColour, liquidAlphaFactors[k]).getPixelARGB();
+    }
+    return body;
+}
+
+juce::PixelARGB LiquidBody::pixelAt(int layer, float y) const noexcept
+{
+    const float span = bottom - surface;
+    float t = span > 0.0f ? (y - surface) / span : 0.0f;
+    t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+    auto pixel = surfacePixels[layer];
+    pixel.tween(bottomPixels[layer], (juce::uint32) juce::roundToInt(t * 256.0f));
+    return pixel;
+}
+
 void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                 juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight)
 {
@@ -179,7 +214,7 @@ void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, flo
     {
         const auto speed = k == 0 ? 3.1f : -2.3f;
         const auto frequency = k == 0 ? 0.21f : 0.29f;
-        const auto alphaFactor = k == 0 ? 1.0f : 0.45f;
+        const auto alphaFactor = liquidAlphaFactors[k];
         const auto phi = time * speed + phase + 1.7f * (float) k;
 
         path.clear();

@@ -34,3 +34,19 @@ void drawParticles(juce::Graphics& g, juce::Rectangle<float> area);
 // the wave amplitude. The shape reaches 2 units past the left, right and bottom edges.
 void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                 juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight);
+
+// What fillLiquid lays below its waves, where both of its layers cover every pixel, for a
+// painter that blends that still part itself: the colours of a row are the same across it.
+struct LiquidBody
+{
+    bool visible = false;                              // false: fillLiquid draws nothing
+    float surface = 0.0f;                              // the gradients run from here...
+    float bottom = 0.0f;                               // ...to here
+    float wavesTop = 0.0f, wavesBottom = 0.0f;         // the waves and their antialiasing stay in between
+    juce::PixelARGB surfacePixels[2], bottomPixels[2]; // premultiplied, per layer (the second over the first)
+
+    // The colour of a layer at a height (in the units of the area), as its gradient gives it.
+    juce::PixelARGB pixelAt(int layer, float y) const noexcept;
+};
+LiquidBody liquidBody(juce::Rectangle<float> area, float level, juce::Colour surfaceColour, juce::Colour bottomColour,
+                      float waveHeight);

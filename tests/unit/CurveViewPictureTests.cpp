@@ -309,3 +309,91 @@ TEST_F(CurveViewPictures, GridLinesFollowTheModeAndTheGridSetting)
         EXPECT_EQ(countLines(layer, false, 20, 208, 16), c.horizontalLines);
     }
 }
+
+namespace
+{
+// Stands in for the view's cached image: collects the areas the view asks to repaint.
+struct DirtyAreas : juce::CachedComponentImage
+{
+    juce::Component& owner;
+    juce::RectangleList<int>& areas;
+    DirtyAreas(juce::Component& c, juce::RectangleList<int>& a) : owner(c), areas(a) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.add(owner.getLocalBounds());
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        areas.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+};
+
+int largestDifference(const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            largest = juce::jmax(largest, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                 std::abs(p.getBlue() - q.getBlue()));
+        }
+    return largest;
+}
+} // namespace
+
+// While the curve plays the view repaints only the parts that move (playhead, ring, liquid);
+// a window that paints just those parts must show what a full paint shows, tick after tick.
+TEST_F(CurveViewPictures, RepaintingOnlyTheMovedPartsShowsWhatAFullPaintShows)
+{
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        juce::RectangleList<int> dirty;
+        view.setVisible(true);
+        view.setCachedComponentImage(new DirtyAreas(view, dirty));
+        const auto backdrop = juce::Colour(0xff0b2a36u);
+        const int width = juce::roundToInt(designWidth * scale), height = juce::roundToInt(designHeight * scale);
+        juce::Image shown(juce::Image::RGB, width, height, true);
+        // As a window does: the areas grown to whole device pixels.
+        const auto paintInto = [&](juce::Image& image, const juce::RectangleList<int>& areas)
+        {
+            juce::RectangleList<int> pixels;
+            for (const auto& area : areas)
+                pixels.add((area.toFloat() * scale).getSmallestIntegerContainer());
+            juce::Graphics g(image);
+            g.reduceClipRegion(pixels);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            g.fillAll(backdrop);
+            view.paint(g);
+        };
+
+        paintInto(shown, juce::RectangleList<int>(view.getLocalBounds()));
+        double clock = 40.0;
+        int worst = 0, partialTicks = 0;
+        for (int tick = 0; tick < 150; ++tick)
+        {
+            play(800, tick % 40 == 3);
+            clock += 1.0 / 60.0;
+            setAnimationClockOverride(clock);
+            dirty.clear();
+            // A view that reports nothing moved keeps its picture (its waves stand still).
+            if (!view.refreshFromProcessor())
+                continue;
+            if (!dirty.containsRectangle(view.getLocalBounds()))
+                ++partialTicks;
+            paintInto(shown, dirty);
+
+            juce::Image full(juce::Image::RGB, width, height, true);
+            paintInto(full, juce::RectangleList<int>(view.getLocalBounds()));
+            const int difference = largestDifference(shown, full);
+            worst = juce::jmax(worst, difference);
+        }
+        EXPECT_LE(worst, 2) << "scale " << scale;
+        EXPECT_GT(partialTicks, 100) << "scale " << scale;
+        view.setCachedComponentImage(nullptr);
+    }
+}
