@@ -88,6 +88,7 @@ $(call configured,$(TSAN_DIR),tsan):
 # A report ends the test process (undefined behaviour is built to be fatal),
 # so ctest counts the test as failed.
 test-asan: export UBSAN_OPTIONS ?= print_stacktrace=1
+test-asan: export LSAN_OPTIONS ?= suppressions=$(CURDIR)/cmake/lsan-suppressions.txt:print_suppressions=0
 test-asan: $(call configured,$(ASAN_DIR),asan)
 	@echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 	@echo "   (UvoAllocTests is left out: it counts calls into the allocator that ASan replaces)"

@@ -75,7 +75,7 @@ struct HeadlessWindow : juce::Component
 
     ~HeadlessWindow() override { removeFromDesktop(); }
 
-    juce::ComponentPeer* createNewPeer(int flags, void*) override { return new RecordingPeer(*this, flags); }
+    juce::ComponentPeer* createNewPeer(int styleFlags, void*) override { return new RecordingPeer(*this, styleFlags); }
 
     RecordingPeer& peer() { return *static_cast<RecordingPeer*>(getPeer()); }
 
