@@ -11,9 +11,11 @@ include(GoogleTest)
 # Each GoogleTest case becomes a ctest test of its own, run in a process of its
 # own, so a skipped case shows as skipped and a failure names its case. The
 # list is read from the binary when ctest starts (it may run under a
-# sanitizer, which is slower to start than the build expects).
+# sanitizer, which is slower to start than the build expects). Parameterised
+# cases keep their own names, without a dump of the parameter's bytes.
 function(uvo_add_gtest target)
     gtest_discover_tests(${target}
+        NO_PRETTY_VALUES
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
         ${ARGN}
