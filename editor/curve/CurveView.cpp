@@ -561,7 +561,7 @@ bool CurveView::backdropFits(const Backdrop& backdrop, juce::Point<int>& origin)
 }
 
 void CurveView::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
-                                    juce::Point<int> origin, juce::Image& destination)
+                                    juce::Point<int> origin, juce::Image& destination, bool rounded)
 {
     const juce::Image::BitmapData under(backdrop, pixels.getX() + origin.x, pixels.getY() + origin.y, pixels.getWidth(),
                                         pixels.getHeight());
@@ -574,9 +574,10 @@ void CurveView::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Ima
                   sa = juce::PixelARGB::indexA;
 
     // Premultiplied over opaque, with the rounding and clamping of the renderer's own blend.
-    const auto channel = [](int top, int bottom, int keep)
+    const int half = rounded ? 128 : 0;
+    const auto channel = [half](int top, int bottom, int keep)
     {
-        const int v = top + ((bottom * keep) >> 8);
+        const int v = top + ((bottom * keep + half) >> 8);
         return (juce::uint8)(v < 255 ? v : 255);
     };
     for (int row = 0; row < pixels.getHeight(); ++row)
@@ -602,7 +603,7 @@ void CurveView::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
     if (base.getBounds() != gridLayer.getBounds() || base.getFormat() != juce::Image::RGB)
         base = juce::Image(juce::Image::RGB, gridLayer.getWidth(), gridLayer.getHeight(), false);
 
-    flattenOntoBackdrop(base.getBounds(), gridLayer, *backdrop.image, origin, base);
+    flattenOntoBackdrop(base.getBounds(), gridLayer, *backdrop.image, origin, base, true);
 
     baseVersion = backdrop.version;
     baseOrigin = origin;
@@ -809,7 +810,7 @@ bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
     if (flat)
     {
         if (!wavesNeeded.isEmpty())
-            flattenOntoBackdrop(wavesNeeded, composite, *backdrop.image, origin, flattened);
+            flattenOntoBackdrop(wavesNeeded, composite, *backdrop.image, origin, flattened, false);
         g.drawImageTransformed(flattened, juce::AffineTransform::scale(1.0f / s));
     }
     else

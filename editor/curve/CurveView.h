@@ -132,7 +132,7 @@ private:
                        const LiquidBody& liquid, float scale);
     bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
     static void flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
-                                    juce::Point<int> origin, juce::Image& destination);
+                                    juce::Point<int> origin, juce::Image& destination, bool rounded);
     void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
     void flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
                   const LiquidBody& liquid, float scale);
