@@ -92,6 +92,10 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
                                           &gridChooser,   &editButton,    &undoButton,     &redoButton,   &mirrorButton,
                                           &invertButton,  &clearButton,   &myCurvesButton, &saveButton };
     addAndMakeVisible(curveView);
+    // Nothing else lies under the curve view: the panel's cached layer is what it is drawn over.
+    curveView.backdropProvider = [this] {
+        return CurveView::Backdrop { &animatedLayer, animatedLayerScale, curveView.getPosition().toFloat() };
+    };
     for (auto* child : buffered)
         addAndMakeVisible(child);
     for (auto* child : buffered)

@@ -151,6 +151,8 @@ public:
     juce::Image designImage;
     juce::Image staticLayer;
     float animatedLayerScale = 0.0f, staticLayerScale = 0.0f;
+    // Counts the rebuilds of the animated layer, for the curve view that blends itself onto it.
+    juce::uint32 animatedLayerVersion = 0;
     bool animatedLayerDirty = true, staticLayerDirty = true;
 
     double lastFullRepaint = 0.0;

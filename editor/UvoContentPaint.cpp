@@ -252,6 +252,7 @@ void UvoContent::paint(juce::Graphics& g)
         compositeStaticLayer(ag, s);
 
         animatedLayerScale = s;
+        ++animatedLayerVersion;
         animatedLayerDirty = false;
     }
 

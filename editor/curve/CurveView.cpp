@@ -357,6 +357,7 @@ void CurveView::paintGridLayer(float scale)
 
     gridLayerScale = scale;
     gridLayerDirty = false;
+    baseValid = false;
 }
 
 void CurveView::paintHandles(juce::Graphics& g)
@@ -546,6 +547,132 @@ inline void blendRow(juce::uint8* d, juce::PixelARGB colour, int numPixels) noex
 }
 } // namespace
 
+bool CurveView::backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const
+{
+    // Only where the backdrop's pixels are the view's pixels one for one.
+    if (backdrop.image == nullptr || !backdrop.image->isValid() || backdrop.image->getFormat() != juce::Image::RGB
+        || backdrop.scale != gridLayerScale)
+        return false;
+    const auto o = backdrop.origin * gridLayerScale;
+    origin = { juce::roundToInt(o.x), juce::roundToInt(o.y) };
+    if (std::abs(o.x - (float) origin.x) > 1e-3f || std::abs(o.y - (float) origin.y) > 1e-3f)
+        return false;
+    return backdrop.image->getBounds().contains(composite.getBounds() + origin);
+}
+
+void CurveView::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
+                                    juce::Point<int> origin, juce::Image& destination, bool rounded)
+{
+    const juce::Image::BitmapData under(backdrop, pixels.getX() + origin.x, pixels.getY() + origin.y, pixels.getWidth(),
+                                        pixels.getHeight());
+    const juce::Image::BitmapData over(source, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
+    const juce::Image::BitmapData out(destination, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                      juce::Image::BitmapData::writeOnly);
+    const int width = pixels.getWidth();
+    constexpr int r = juce::PixelRGB::indexR, gr = juce::PixelRGB::indexG, b = juce::PixelRGB::indexB;
+    constexpr int sr = juce::PixelARGB::indexR, sg = juce::PixelARGB::indexG, sb = juce::PixelARGB::indexB,
+                  sa = juce::PixelARGB::indexA;
+
+    // Premultiplied over opaque, with the rounding and clamping of the renderer's own blend.
+    const int half = rounded ? 128 : 0;
+    const auto channel = [half](int top, int bottom, int keep)
+    {
+        const int v = top + ((bottom * keep + half) >> 8);
+        return (juce::uint8)(v < 255 ? v : 255);
+    };
+    for (int row = 0; row < pixels.getHeight(); ++row)
+    {
+        const auto* s = over.getLinePointer(row);
+        const auto* u = under.getLinePointer(row);
+        auto* d = out.getLinePointer(row);
+        for (int x = 0; x < width; ++x, s += 4, u += 3, d += 3)
+        {
+            const int keep = 256 - s[sa];
+            d[r] = channel(s[sr], u[r], keep);
+            d[gr] = channel(s[sg], u[gr], keep);
+            d[b] = channel(s[sb], u[b], keep);
+        }
+    }
+}
+
+void CurveView::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
+{
+    if (baseValid && base.getBounds() == gridLayer.getBounds() && baseVersion == backdrop.version
+        && baseOrigin == origin)
+        return;
+    if (base.getBounds() != gridLayer.getBounds() || base.getFormat() != juce::Image::RGB)
+        base = juce::Image(juce::Image::RGB, gridLayer.getWidth(), gridLayer.getHeight(), false);
+
+    flattenOntoBackdrop(base.getBounds(), gridLayer, *backdrop.image, origin, base, true);
+
+    baseVersion = backdrop.version;
+    baseOrigin = origin;
+    baseValid = true;
+}
+
+void CurveView::flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
+                         const LiquidBody& liquid, float scale)
+{
+    const juce::Image::BitmapData under(base, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
+    const juce::Image::BitmapData overlay(overlayLayer, pixels.getX(), pixels.getY(), pixels.getWidth(),
+                                          pixels.getHeight(), juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out(flattened, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                      juce::Image::BitmapData::writeOnly);
+    const int width = pixels.getWidth();
+    const int liquidFrom = juce::jlimit(0, width, liquidPixels.getX() - pixels.getX());
+    const int liquidTo = juce::jlimit(0, width, liquidPixels.getRight() - pixels.getX());
+    constexpr int r = juce::PixelRGB::indexR, gr = juce::PixelRGB::indexG, b = juce::PixelRGB::indexB;
+    constexpr int sr = juce::PixelARGB::indexR, sg = juce::PixelARGB::indexG, sb = juce::PixelARGB::indexB,
+                  sa = juce::PixelARGB::indexA;
+
+    for (int row = 0; row < pixels.getHeight(); ++row)
+    {
+        const int y = pixels.getY() + row;
+        // The rows the waves move in are blended from the composite.
+        if (liquid.visible && y >= wavesTop && y < wavesBottom)
+            continue;
+
+        auto* d = out.getLinePointer(row);
+        const auto* u = under.getLinePointer(row);
+        std::memcpy(d, u, (size_t) width * 3);
+
+        if (liquid.visible && y >= wavesBottom && y < liquidPixels.getBottom() && liquidTo > liquidFrom)
+        {
+            auto colour = liquid.pixelAt(0, (float) y / scale);
+            colour.blend(liquid.pixelAt(1, (float) y / scale));
+            const auto* c = reinterpret_cast<const juce::uint8*>(&colour);
+            const auto keep = (juce::uint16)(256 - c[sa]);
+            juce::uint16 add[3];
+            add[r] = c[sr];
+            add[gr] = c[sg];
+            add[b] = c[sb];
+            auto* p = d + 3 * liquidFrom;
+            for (int x = liquidFrom; x < liquidTo; ++x, p += 3)
+                for (int k = 0; k < 3; ++k)
+                {
+                    const auto v = (juce::uint16)(add[k] + (juce::uint16)((juce::uint16)(p[k] * keep) >> 8));
+                    p[k] = (juce::uint8)(v < 255 ? v : 255);
+                }
+        }
+
+        // The overlay is mostly clear: blend only where it draws.
+        const auto* o = overlay.getLinePointer(row);
+        for (int x = 0; x < width; ++x, o += 4)
+        {
+            const int a = o[sa];
+            if (a == 0)
+                continue;
+            const int keep = 256 - a;
+            auto* p = d + 3 * x;
+            const int vr = o[sr] + ((p[r] * keep) >> 8), vg = o[sg] + ((p[gr] * keep) >> 8),
+                      vb = o[sb] + ((p[b] * keep) >> 8);
+            p[r] = (juce::uint8)(vr < 255 ? vr : 255);
+            p[gr] = (juce::uint8)(vg < 255 ? vg : 255);
+            p[b] = (juce::uint8)(vb < 255 ? vb : 255);
+        }
+    }
+}
+
 void CurveView::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom,
                               juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
 {
@@ -617,20 +744,53 @@ bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
     constexpr int tile = 32;
     juce::Rectangle<int> wavesNeeded;
     const auto tileStart = [](int v) { return (v >= 0 ? v / tile : -((tile - 1 - v) / tile)) * tile; };
-    for (int ty = tileStart(clip.getY()); ty < clip.getBottom(); ty += tile)
-        for (int tx = tileStart(clip.getX()); tx < clip.getRight(); tx += tile)
+    const auto forEachTile = [&](auto&& paintTile)
+    {
+        for (int ty = tileStart(clip.getY()); ty < clip.getBottom(); ty += tile)
+            for (int tx = tileStart(clip.getX()); tx < clip.getRight(); tx += tile)
+            {
+                const juce::Rectangle<int> area(tx, ty, tile, tile);
+                if (!g.clipRegionIntersects(area))
+                    continue;
+                const auto pixels =
+                    (area.toFloat() * s).getSmallestIntegerContainer().expanded(1).getIntersection(bounds);
+                if (!pixels.isEmpty())
+                    paintTile(pixels);
+            }
+    };
+    Backdrop backdrop;
+    juce::Point<int> origin;
+    if (backdropProvider != nullptr)
+        backdrop = backdropProvider();
+    const bool flat = backdropFits(backdrop, origin);
+    if (flat)
+    {
+        if (flattened.getBounds() != bounds || flattened.getFormat() != juce::Image::RGB)
+            flattened = juce::Image(juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), false);
+        updateBase(backdrop, origin);
+    }
+
+    const juce::Rectangle<int> wavesBand { bounds.getX(), wavesTop, bounds.getWidth(),
+                                           juce::jmax(0, wavesBottom - wavesTop) };
+    forEachTile(
+        [&](juce::Rectangle<int> pixels)
         {
-            const juce::Rectangle<int> area(tx, ty, tile, tile);
-            if (!g.clipRegionIntersects(area))
-                continue;
-            const auto pixels = (area.toFloat() * s).getSmallestIntegerContainer().expanded(1).getIntersection(bounds);
-            if (pixels.isEmpty())
-                continue;
-            compositeRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
-            if (liquid.visible && wavesBottom > wavesTop)
-                wavesNeeded = wavesNeeded.getUnion(
-                    pixels.getIntersection({ bounds.getX(), wavesTop, bounds.getWidth(), wavesBottom - wavesTop }));
-        }
+            const bool waves = liquid.visible && wavesBottom > wavesTop;
+            if (flat)
+            {
+                // Over the backdrop the still rows go straight to the opaque image; only the
+                // waves' rows need the composite.
+                flatRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+                if (waves && pixels.intersects(wavesBand))
+                    compositeRows(pixels.getIntersection(wavesBand), wavesTop, wavesBottom, liquidPixels, liquid, s);
+            }
+            else
+            {
+                compositeRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+            }
+            if (waves)
+                wavesNeeded = wavesNeeded.getUnion(pixels.getIntersection(wavesBand));
+        });
 
     // The rows of the waves: over the grid, the liquid as fillLiquid draws it, then the overlay.
     if (!wavesNeeded.isEmpty())
@@ -647,7 +807,16 @@ bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
     }
 
     g.setOpacity(1.0f);
-    g.drawImageTransformed(composite, juce::AffineTransform::scale(1.0f / s));
+    if (flat)
+    {
+        if (!wavesNeeded.isEmpty())
+            flattenOntoBackdrop(wavesNeeded, composite, *backdrop.image, origin, flattened, false);
+        g.drawImageTransformed(flattened, juce::AffineTransform::scale(1.0f / s));
+    }
+    else
+    {
+        g.drawImageTransformed(composite, juce::AffineTransform::scale(1.0f / s));
+    }
     return true;
 }
 

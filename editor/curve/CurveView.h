@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class UvoAudioProcessor;
@@ -97,6 +98,20 @@ public:
     bool arePathsDirty() const noexcept { return pathsDirty; }
     bool isGridLayerDirty() const noexcept { return gridLayerDirty; }
     bool isOverlayLayerDirty() const noexcept { return overlayLayerDirty; }
+    // What lies under the view, as an opaque image at the layers' pixel size: where one is
+    // given, the view blends its layers onto it itself and hands the renderer opaque pixels
+    // to copy instead of translucent ones to blend. The origin is the view's top-left pixel in
+    // that image.
+    struct Backdrop
+    {
+        const juce::Image* image = nullptr;
+        float scale = 0.0f;
+        juce::Point<float> origin;
+        // Changes whenever the image's pixels change.
+        juce::uint32 version = 0;
+    };
+    std::function<Backdrop()> backdropProvider;
+
     const juce::Image& getGridLayer() const noexcept { return gridLayer; }
     const juce::Image& getOverlayLayer() const noexcept { return overlayLayer; }
     float getGridLayerScale() const noexcept { return gridLayerScale; }
@@ -115,6 +130,12 @@ private:
     bool paintLayersAndLiquid(juce::Graphics& g);
     void compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
                        const LiquidBody& liquid, float scale);
+    bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
+    static void flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
+                                    juce::Point<int> origin, juce::Image& destination, bool rounded);
+    void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
+    void flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
+                  const LiquidBody& liquid, float scale);
     float liquidLevel() const noexcept;
     juce::Rectangle<float> liquidArea() const noexcept;
     juce::Colour liquidSurfaceColour() const noexcept;
@@ -187,6 +208,13 @@ private:
     // The two layers with the liquid between them, blended here where the screen needs them,
     // at the layers' pixel size.
     juce::Image composite;
+    // The composite over the backdrop, where one fits.
+    juce::Image flattened;
+    // The grid layer over the backdrop: all that stays still between two rebuilds of either.
+    juce::Image base;
+    juce::uint32 baseVersion = 0;
+    juce::Point<int> baseOrigin;
+    bool baseValid = false;
     float bodySurface = -1.0f;
     float bandSurface = -1.0f;
 

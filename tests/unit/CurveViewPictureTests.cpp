@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <utility>
 
 using namespace CurveViewTesting;
 
@@ -348,15 +349,42 @@ int largestDifference(const juce::Image& a, const juce::Image& b)
 
 // While the curve plays the view repaints only the parts that move (playhead, ring, liquid);
 // a window that paints just those parts must show what a full paint shows, tick after tick.
+// Over a plain colour, and over an opaque image handed to the view as its backdrop (as the
+// main panel does), which changes now and then as the panel's animated layer does.
 TEST_F(CurveViewPictures, RepaintingOnlyTheMovedPartsShowsWhatAFullPaintShows)
 {
-    for (const float scale : { 1.0f, 1.5f })
+    struct Case
     {
+        float scale;
+        bool backdropImage;
+    };
+    for (const auto c : { Case { 1.0f, false }, Case { 1.5f, false }, Case { 1.0f, true }, Case { 2.0f, true } })
+    {
+        const float scale = c.scale;
+        SCOPED_TRACE(juce::String("scale ") + juce::String(scale) + (c.backdropImage ? ", backdrop image" : ""));
         juce::RectangleList<int> dirty;
         view.setVisible(true);
         view.setCachedComponentImage(new DirtyAreas(view, dirty));
         const auto backdrop = juce::Colour(0xff0b2a36u);
         const int width = juce::roundToInt(designWidth * scale), height = juce::roundToInt(designHeight * scale);
+
+        // A backdrop whose every pixel differs from its neighbours' a little, so that a
+        // misplaced one shows.
+        juce::Image under(juce::Image::RGB, width, height, true);
+        juce::uint32 underVersion = 1;
+        const auto paintUnder = [&](int variant)
+        {
+            juce::Graphics g(under);
+            g.setGradientFill(juce::ColourGradient(juce::Colour(0xff08202bu).withRotatedHue(0.1f * (float) variant),
+                                                   0.0f, 0.0f, juce::Colour(0xff4be3d6u), (float) width, (float) height,
+                                                   false));
+            g.fillAll();
+            ++underVersion;
+        };
+        paintUnder(0);
+        if (c.backdropImage)
+            view.backdropProvider = [&] { return CurveView::Backdrop { &under, scale, {}, underVersion }; };
+
         juce::Image shown(juce::Image::RGB, width, height, true);
         // As a window does: the areas grown to whole device pixels.
         const auto paintInto = [&](juce::Image& image, const juce::RectangleList<int>& areas)
@@ -367,13 +395,16 @@ TEST_F(CurveViewPictures, RepaintingOnlyTheMovedPartsShowsWhatAFullPaintShows)
             juce::Graphics g(image);
             g.reduceClipRegion(pixels);
             g.addTransform(juce::AffineTransform::scale(scale));
-            g.fillAll(backdrop);
+            if (c.backdropImage)
+                g.drawImageTransformed(under, juce::AffineTransform::scale(1.0f / scale));
+            else
+                g.fillAll(backdrop);
             view.paint(g);
         };
 
         paintInto(shown, juce::RectangleList<int>(view.getLocalBounds()));
         double clock = 40.0;
-        int worst = 0, partialTicks = 0;
+        int worst = 0, worstAgainstRenderer = 0, partialTicks = 0;
         for (int tick = 0; tick < 150; ++tick)
         {
             play(800, tick % 40 == 3);
@@ -381,8 +412,17 @@ TEST_F(CurveViewPictures, RepaintingOnlyTheMovedPartsShowsWhatAFullPaintShows)
             setAnimationClockOverride(clock);
             dirty.clear();
             // A view that reports nothing moved keeps its picture (its waves stand still).
-            if (!view.refreshFromProcessor())
+            const bool moved = view.refreshFromProcessor();
+            // The panel's layer changes on its full repaints, which repaint the view too.
+            if (c.backdropImage && tick % 30 == 17)
+            {
+                paintUnder(tick);
+                dirty.add(view.getLocalBounds());
+            }
+            else if (!moved)
+            {
                 continue;
+            }
             if (!dirty.containsRectangle(view.getLocalBounds()))
                 ++partialTicks;
             paintInto(shown, dirty);
@@ -391,9 +431,21 @@ TEST_F(CurveViewPictures, RepaintingOnlyTheMovedPartsShowsWhatAFullPaintShows)
             paintInto(full, juce::RectangleList<int>(view.getLocalBounds()));
             const int difference = largestDifference(shown, full);
             worst = juce::jmax(worst, difference);
+
+            // Blended onto its backdrop by the view itself or by the renderer: the same picture.
+            if (c.backdropImage && tick % 10 == 0)
+            {
+                const auto provider = std::exchange(view.backdropProvider, nullptr);
+                juce::Image blendedByRenderer(juce::Image::RGB, width, height, true);
+                paintInto(blendedByRenderer, juce::RectangleList<int>(view.getLocalBounds()));
+                view.backdropProvider = provider;
+                worstAgainstRenderer = juce::jmax(worstAgainstRenderer, largestDifference(full, blendedByRenderer));
+            }
         }
-        EXPECT_LE(worst, 2) << "scale " << scale;
-        EXPECT_GT(partialTicks, 100) << "scale " << scale;
+        EXPECT_LE(worst, 2);
+        EXPECT_LE(worstAgainstRenderer, 2);
+        EXPECT_GT(partialTicks, 100);
+        view.backdropProvider = nullptr;
         view.setCachedComponentImage(nullptr);
     }
 }
