@@ -351,16 +351,16 @@ void UvoContent::tick()
         gridChooser.repaint();
     }
 
-    // 1, 2. The curve and its thumbnails.
+    // The curve and its thumbnails.
     const bool curveMoved = curveView.refreshFromProcessor();
     curveStrip.refreshFromProcessor();
 
-    // 3. Snapshot.
+    // This tick's parameters.
     const auto params = processor.getParams();
     const int band = roundHalfAway(bandValue != nullptr ? bandValue->load(std::memory_order_relaxed) : 0.0f);
     const float crossover = crossoverValue != nullptr ? crossoverValue->load(std::memory_order_relaxed) : 150.0f;
 
-    // 4. Knobs that do nothing in the current mode are dimmed, not disabled.
+    // Knobs that do nothing in the current mode are dimmed, not disabled.
     if (params.trigger != lastTrigger || band != lastBand)
     {
         lastTrigger = params.trigger;
@@ -370,7 +370,7 @@ void UvoContent::tick()
         crossoverKnob.setAlpha(band != (int) BandMode::full ? 1.0f : 0.35f);
     }
 
-    // 5. The curve view's overlay line.
+    // The curve view's overlay line.
     const int overlay = band * 100000 + juce::roundToInt(crossover) * 2 + (curveView.isEditMode() ? 1 : 0);
     if (overlay != overlayKey)
     {
@@ -378,7 +378,7 @@ void UvoContent::tick()
         curveView.setOverlayText(overlayTextFor(band, crossover, curveView.isEditMode()));
     }
 
-    // 6. Undo and redo.
+    // Undo and redo.
     const bool canUndo = processor.canUndoShape();
     const bool canRedo = processor.canRedoShape();
     if (!enablementApplied || canUndo != undoEnabled || canRedo != redoEnabled)
@@ -390,7 +390,7 @@ void UvoContent::tick()
         redoButton.setEnabled(canRedo);
     }
 
-    // 7. Title and description.
+    // Title and description.
     const int title = params.custom ? 1000 : params.curve;
     if (title != titleKey)
     {
@@ -413,7 +413,7 @@ void UvoContent::tick()
         repaint();
     }
 
-    // 8. Mode hint, keyed on the mode, the side-chain and the tempo in tenths.
+    // Mode hint, keyed on the mode, the side-chain and the tempo in tenths.
     {
         const bool sidechain = processor.sidechainActive.load(std::memory_order_relaxed);
         const double bpm = engineTempo(processor.lastHostBpm.load(std::memory_order_relaxed));
@@ -435,7 +435,7 @@ void UvoContent::tick()
         }
     }
 
-    // 9. Status lifetime.
+    // Status lifetime.
     if (statusTimeLeft > 0.0f)
     {
         statusTimeLeft -= 1.0f / 60.0f;
@@ -449,14 +449,14 @@ void UvoContent::tick()
         }
     }
 
-    // 10. Pointer activity keeps the fast pace for 90 ticks after the pointer leaves.
+    // Pointer activity keeps the fast pace for 90 ticks after the pointer leaves.
     const auto pointer = pointerState();
     if (pointer.overPanel)
         activityTicks = 90;
     else if (activityTicks > 0)
         --activityTicks;
 
-    // 11. Full repaints (new backdrop frame) at 8 or 4 per second; the live wave in between.
+    // Full repaints (new backdrop frame) at 8 or 4 per second; the live wave in between.
     const bool fast = curveMoved || activityTicks > 0;
     const double interval = fast ? 0.125 : 0.25;
     const double time = now();
@@ -474,7 +474,7 @@ void UvoContent::tick()
         repaint(liveWaveArea);
     }
 
-    // 12. The knob under the pointer stays live; the one it left repaints once more.
+    // The knob under the pointer stays live; the one it left repaints once more.
     // Only a knob of this panel: a drag that started here may pass over another window.
     Knob* knob = nullptr;
     if (pointer.overPanel && isParentOf(pointer.underPointer))
