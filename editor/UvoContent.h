@@ -167,7 +167,7 @@ private:
     // Closes the MES COURBES menu if it is open; the panel's destructor calls it.
     void dismissShapeMenu();
     void paintStaticLayer(juce::Graphics& g);
-    void compositeStaticLayer(juce::Graphics& g, float scale) const;
+    void compositeStaticLayer(juce::Image& destination, float scale) const;
 
     // MES COURBES menus shown and not yet answered (0 or 1 in practice).
     int shapeMenusOpen = 0;

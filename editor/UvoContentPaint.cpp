@@ -5,6 +5,7 @@
 
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
+#include "editor/look/PixelBlend.h"
 #include "editor/look/UiCaches.h"
 
 #include <cmath>
@@ -173,16 +174,13 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
     g.fillRect(790.0f, 304.0f, 1.0f, 80.0f);
 }
 
-void UvoContent::compositeStaticLayer(juce::Graphics& g, float scale) const
+void UvoContent::compositeStaticLayer(juce::Image& destination, float scale) const
 {
     // Most of the static layer is transparent: blend only where it draws, a little wider for
-    // antialiased edges. The widened areas do not overlap, so no pixel is blended twice.
+    // antialiased edges. The widened areas do not overlap, so no pixel is blended twice. Both
+    // layers are the same size, so this is a plain per-pixel blend, as drawImageAt would do it.
     for (const auto& area : staticLayerAreas)
-    {
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion((area * scale).expanded(2.0f * scale).getSmallestIntegerContainer());
-        g.drawImageAt(staticLayer, 0, 0);
-    }
+        blendOntoRgb(staticLayer, destination, (area * scale).expanded(2.0f * scale).getSmallestIntegerContainer());
 }
 
 void UvoContent::paint(juce::Graphics& g)
@@ -239,17 +237,14 @@ void UvoContent::paint(juce::Graphics& g)
             enlargeBilinear(backgroundImage, animatedLayer, enlargeRows);
         }
 
-        juce::Graphics ag(animatedLayer);
-        ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
-
         {
-            juce::Graphics::ScopedSaveState state(ag);
+            juce::Graphics ag(animatedLayer);
+            ag.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
             ag.addTransform(juce::AffineTransform::scale(s));
             drawParticles(ag, design);
         }
 
-        ag.setOpacity(1.0f);
-        compositeStaticLayer(ag, s);
+        compositeStaticLayer(animatedLayer, s);
 
         animatedLayerScale = s;
         ++animatedLayerVersion;

@@ -2,6 +2,7 @@
 
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
+#include "editor/look/PixelBlend.h"
 #include "editor/look/UiCaches.h"
 #include "engine/CurveTableExchange.h"
 #include "engine/UvoAudioProcessor.h"
@@ -9,6 +10,11 @@
 
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define UVO_BLEND_SSE2 1
+#endif
 
 namespace
 {
@@ -545,6 +551,7 @@ inline void blendRow(juce::uint8* d, juce::PixelARGB colour, int numPixels) noex
             d[c] = (juce::uint8)(v < 255 ? v : 255);
         }
 }
+
 } // namespace
 
 bool CurveView::backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const
@@ -655,21 +662,7 @@ void CurveView::flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBot
                 }
         }
 
-        // The overlay is mostly clear: blend only where it draws.
-        const auto* o = overlay.getLinePointer(row);
-        for (int x = 0; x < width; ++x, o += 4)
-        {
-            const int a = o[sa];
-            if (a == 0)
-                continue;
-            const int keep = 256 - a;
-            auto* p = d + 3 * x;
-            const int vr = o[sr] + ((p[r] * keep) >> 8), vg = o[sg] + ((p[gr] * keep) >> 8),
-                      vb = o[sb] + ((p[b] * keep) >> 8);
-            p[r] = (juce::uint8)(vr < 255 ? vr : 255);
-            p[gr] = (juce::uint8)(vg < 255 ? vg : 255);
-            p[b] = (juce::uint8)(vb < 255 ? vb : 255);
-        }
+        blendOntoRgbRow(d, overlay.getLinePointer(row), width);
     }
 }
 
