@@ -29,16 +29,7 @@ public:
     void gains(float* out, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
-        {
-            phase += increment;
-            if (phase >= 1.0)
-                phase -= 1.0;
-            const float pos = (float) phase * 8192.0f;
-            const int j = (int) pos;
-            const float depth = table[(size_t) j] + (table[(size_t) j + 1] - table[(size_t) j]) * (pos - (float) j);
-            gain += juce::jlimit(-maxStep, maxStep, (1.0f - depth) - gain);
-            out[i] = gain;
-        }
+            out[i] = nextGain();
     }
 
     // The same, multiplying a stereo pair as it goes.
@@ -46,19 +37,26 @@ public:
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            phase += increment;
-            if (phase >= 1.0)
-                phase -= 1.0;
-            const float pos = (float) phase * 8192.0f;
-            const int j = (int) pos;
-            const float depth = table[(size_t) j] + (table[(size_t) j + 1] - table[(size_t) j]) * (pos - (float) j);
-            gain += juce::jlimit(-maxStep, maxStep, (1.0f - depth) - gain);
-            left[i] *= gain;
-            right[i] *= gain;
+            const float level = nextGain();
+            left[i] *= level;
+            right[i] *= level;
         }
     }
 
 private:
+    // One sample: the phase moves on, the table is read linearly, the gain slews.
+    float nextGain() noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        const float pos = (float) phase * 8192.0f;
+        const int j = (int) pos;
+        const float depth = table[(size_t) j] + (table[(size_t) j + 1] - table[(size_t) j]) * (pos - (float) j);
+        gain += juce::jlimit(-maxStep, maxStep, (1.0f - depth) - gain);
+        return gain;
+    }
+
     const Uvo::CurveTable& table;
     double phase = 0.0;
     double increment = 1.0 / 24000.0; // one cycle every half second at 48 kHz
