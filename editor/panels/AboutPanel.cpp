@@ -2,6 +2,7 @@
 
 #include "editor/SystemShell.h"
 #include "editor/look/Palette.h"
+#include "editor/panels/OverlayInput.h"
 
 #include "UvoResources.h"
 
@@ -19,17 +20,6 @@ const juce::Colour cardColour { 0xf40a1d26u };
 const juce::Colour versionColour { 0xff6f8f9bu };
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
-
-bool holds(juce::Rectangle<int> area, juce::Point<int> point)
-{
-    return point.x >= area.getX() && point.x < area.getRight() && point.y >= area.getY() && point.y < area.getBottom();
-}
-
-juce::Rectangle<float> halfInset(juce::Rectangle<int> area)
-{
-    return { (float) area.getX() + 0.5f, (float) area.getY() + 0.5f, juce::jmax((float) area.getWidth() - 1.0f, 0.0f),
-             juce::jmax((float) area.getHeight() - 1.0f, 0.0f) };
-}
 
 int sumWithGap(const std::vector<int>& heights, size_t begin, size_t end, int gap)
 {
@@ -267,7 +257,7 @@ void AboutPanel::paint(juce::Graphics& g)
     g.setColour(cardColour);
     g.fillRoundedRectangle(cardBounds.toFloat(), 10.0f);
     g.setColour(Palette::accent.withAlpha((juce::uint8) 0x73));
-    g.drawRoundedRectangle(halfInset(cardBounds), 10.0f, 1.2f);
+    g.drawRoundedRectangle(overlay::halfInset(cardBounds), 10.0f, 1.2f);
 
     const juce::Rectangle<int> titleBox(cardBounds.getX() + 22, cardBounds.getY() + 14,
                                         juce::jmax(cardBounds.getWidth() - 44, 0), 22);
@@ -295,7 +285,7 @@ void AboutPanel::drawButton(juce::Graphics& g, juce::Rectangle<int> area, const 
     if (area.getWidth() <= 0 || area.getHeight() <= 0)
         return;
 
-    const auto pill = halfInset(area);
+    const auto pill = overlay::halfInset(area);
     const auto corner = pill.getHeight() / 2.0f;
 
     if (primary)
@@ -327,9 +317,9 @@ void AboutPanel::close()
 void AboutPanel::mouseMove(const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
-    const auto now = holds(licenceBounds, point) ? hoveredLicence
-                     : holds(closeBounds, point) ? hoveredClose
-                                                 : hoveredNone;
+    const auto now = licenceBounds.contains(point) ? hoveredLicence
+                     : closeBounds.contains(point) ? hoveredClose
+                                                   : hoveredNone;
     if (now != hovered)
     {
         hovered = now;
@@ -350,18 +340,17 @@ void AboutPanel::mouseDown(const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
 
-    if (holds(licenceBounds, point))
+    if (licenceBounds.contains(point))
         SystemShell::openWebPage(licencePage()); // nothing to report when no browser opens
-    else if (holds(closeBounds, point))
+    else if (closeBounds.contains(point))
         close();
-    else if (!holds(cardBounds, point))
+    else if (!cardBounds.contains(point))
         close();
 }
 
 bool AboutPanel::keyPressed(const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    const auto plain = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
+    const auto plain = overlay::isPlainKey(key);
 
     if (plain && (key.getKeyCode() == juce::KeyPress::escapeKey || key.getKeyCode() == juce::KeyPress::returnKey))
     {

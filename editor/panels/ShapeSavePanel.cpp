@@ -2,6 +2,7 @@
 
 #include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
+#include "editor/panels/OverlayInput.h"
 #include "shapes/UserShapes.h"
 
 namespace
@@ -12,23 +13,6 @@ constexpr juce::uint8 boldStyle = (juce::uint8) juce::Font::bold;
 const juce::Colour backdropColour { 0xb0010508u };
 const juce::Colour cardColour { 0xf20a1d26u };
 
-// A rectangle holds its left and top edges, not its right and bottom ones.
-bool holds(juce::Rectangle<int> area, juce::Point<int> point)
-{
-    return point.x >= area.getX() && point.x < area.getRight() && point.y >= area.getY() && point.y < area.getBottom();
-}
-
-juce::Rectangle<float> halfInset(juce::Rectangle<int> area)
-{
-    return { (float) area.getX() + 0.5f, (float) area.getY() + 0.5f, juce::jmax((float) area.getWidth() - 1.0f, 0.0f),
-             juce::jmax((float) area.getHeight() - 1.0f, 0.0f) };
-}
-
-bool isPlain(const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    return !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown();
-}
 } // namespace
 
 ShapeSavePanel::ShapeSavePanel(const Uvo::ShapeData& shapeToSave, const juce::String& initialName,
@@ -122,7 +106,7 @@ bool ShapeSavePanel::keyPressed(const juce::KeyPress& key)
     // Escape act as they do in the name editor rather than travel on to the host.
     const auto code = key.getKeyCode();
 
-    if ((code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey) && isPlain(key))
+    if ((code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey) && overlay::isPlainKey(key))
     {
         if (code == juce::KeyPress::returnKey)
             confirm();
@@ -139,18 +123,18 @@ void ShapeSavePanel::mouseDown(const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
 
-    if (holds(confirmBounds, point))
+    if (confirmBounds.contains(point))
         confirm();
-    else if (holds(cancelBounds, point))
+    else if (cancelBounds.contains(point))
         cancel();
-    else if (!holds(cardBounds, point))
+    else if (!cardBounds.contains(point))
         cancel();
 }
 
 void ShapeSavePanel::mouseMove(const juce::MouseEvent& event)
 {
     const auto point = event.getPosition();
-    const auto now = holds(cancelBounds, point) ? 1 : holds(confirmBounds, point) ? 2 : 0;
+    const auto now = cancelBounds.contains(point) ? 1 : confirmBounds.contains(point) ? 2 : 0;
 
     if (now != hovered)
     {
@@ -201,7 +185,7 @@ void ShapeSavePanel::paint(juce::Graphics& g)
     g.setColour(cardColour);
     g.fillRoundedRectangle(cardBounds.toFloat(), 10.0f);
     g.setColour(Palette::accent.withAlpha((juce::uint8) 0x73));
-    g.drawRoundedRectangle(halfInset(cardBounds), 10.0f, 1.2f);
+    g.drawRoundedRectangle(overlay::halfInset(cardBounds), 10.0f, 1.2f);
 
     g.setColour(Palette::accent);
     g.setFont(cachedFont(10.0f, boldStyle, 0.2f));
@@ -236,7 +220,7 @@ void ShapeSavePanel::paint(juce::Graphics& g)
 void ShapeSavePanel::drawButton(juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, bool primary,
                                 bool isHovered)
 {
-    const auto pill = halfInset(area);
+    const auto pill = overlay::halfInset(area);
     const auto corner = pill.getHeight() / 2.0f;
 
     if (primary)
