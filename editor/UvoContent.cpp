@@ -1,6 +1,8 @@
 #include "UvoContent.h"
 
 #include "ShapeEdits.h"
+#include "editor/ProductInfo.h"
+#include "editor/ShapeMenu.h"
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
 #include "engine/ParamSnapshot.h"
@@ -71,7 +73,7 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
       undoButton({}, PillButton::undoIcon), redoButton({}, PillButton::redoIcon),
       mirrorButton("MIROIR", PillButton::mirrorIcon), invertButton("INVERSER", PillButton::invertIcon),
       clearButton("EFFACER", PillButton::clearIcon), myCurvesButton("MES COURBES", PillButton::listIcon),
-      saveButton("ENREGISTRER", PillButton::saveIcon), infoButton("Uvo"), versionText("v1.0.3")
+      saveButton("ENREGISTRER", PillButton::saveIcon), infoButton("Uvo"), versionText(ProductInfo::versionLabel())
 {
     bandValue = processor.apvts.getRawParameterValue("band");
     crossoverValue = processor.apvts.getRawParameterValue("crossover");
@@ -116,8 +118,7 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
     invertButton.setTooltip("Retourne la courbe de haut en bas");
     clearButton.setTooltip("Repart d'une pompe simple");
     myCurvesButton.setTooltip("Charger une de tes courbes, ou copier une courbe d'usine pour la retoucher");
-    saveButton.setTooltip(
-        utf8("Enregistrer ta courbe dans Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / Courbes"));
+    saveButton.setTooltip("Enregistrer ta courbe dans " + userShapeFolderText());
     gridChooser.setTooltip(utf8("Grille aimant\xc3\xa9"
                                 "e de l'\xc3\xa9"
                                 "diteur (divisions de la courbe). Alt pendant le geste : sans aimant"));

@@ -2,6 +2,7 @@
 
 #include "editor/UvoContent.h"
 
+#include "editor/ProductInfo.h"
 #include "editor/ShapeMenu.h"
 #include "editor/look/Drawing.h"
 #include "engine/UvoAudioProcessor.h"
@@ -141,7 +142,7 @@ void UvoContent::showAbout()
     if (aboutPanel != nullptr || savePanel != nullptr)
         return;
 
-    aboutPanel = std::make_unique<AboutPanel>("Uvo", "1.0.3",
+    aboutPanel = std::make_unique<AboutPanel>("Uvo", ProductInfo::version(),
                                               [safe = juce::Component::SafePointer<UvoContent>(this)]
                                               {
                                                   if (auto* content = safe.getComponent())

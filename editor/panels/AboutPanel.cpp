@@ -1,5 +1,6 @@
 #include "editor/panels/AboutPanel.h"
 
+#include "editor/ProductInfo.h"
 #include "editor/SystemShell.h"
 #include "editor/look/Palette.h"
 #include "editor/panels/OverlayInput.h"
@@ -61,7 +62,7 @@ juce::URL AboutPanel::licencePage() { return juce::URL("https://www.gnu.org/lice
 std::vector<AboutPanel::Paragraph> AboutPanel::makeParagraphs(const juce::String& name, const juce::String& versionText)
 {
     const auto body = Palette::white.withAlpha((juce::uint8) 0xd9);
-    const auto archive = name.replace(" ", "-") + "-" + versionText + "-source.zip";
+    const auto archive = ProductInfo::sourceArchiveName(name, versionText);
 
     std::vector<Paragraph> list;
     const auto add = [&list](const juce::String& text, float height, bool bold, juce::Colour colour) {

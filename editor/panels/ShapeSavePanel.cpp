@@ -1,5 +1,6 @@
 #include "editor/panels/ShapeSavePanel.h"
 
+#include "editor/ShapeMenu.h"
 #include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
 #include "editor/panels/OverlayInput.h"
@@ -45,6 +46,15 @@ ShapeSavePanel::ShapeSavePanel(const Uvo::ShapeData& shapeToSave, const juce::St
 }
 
 juce::String ShapeSavePanel::currentName() const { return Uvo::legalShapeName(nameEditor.getText()); }
+
+juce::String ShapeSavePanel::noteText() const
+{
+    if (nameExists)
+        return juce::String::fromUTF8("Ce nom existe d\xc3\xa9j\xc3\xa0 : la courbe sera remplac\xc3\xa9"
+                                      "e.");
+
+    return "Dossier : " + userShapeFolderText();
+}
 
 void ShapeSavePanel::refreshNameExists()
 {
@@ -197,21 +207,8 @@ void ShapeSavePanel::paint(juce::Graphics& g)
     const juce::Rectangle<int> noteBox(cardBounds.getX() + 18, nameEditor.getBottom() + 3,
                                        juce::jmax(cardBounds.getWidth() - 36, 0), 16);
     g.setFont(cachedFont(9.0f, plainStyle, 0.0f));
-
-    if (nameExists)
-    {
-        g.setColour(Palette::warm);
-        g.drawText(juce::String::fromUTF8("Ce nom existe d\xc3\xa9j\xc3\xa0 : la courbe sera remplac\xc3\xa9"
-                                          "e."),
-                   noteBox, juce::Justification::centredLeft, true);
-    }
-    else
-    {
-        g.setColour(Palette::dim);
-        g.drawText(juce::String::fromUTF8("Dossier : Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / "
-                                          "Courbes"),
-                   noteBox, juce::Justification::centredLeft, true);
-    }
+    g.setColour(nameExists ? Palette::warm : Palette::dim);
+    g.drawText(noteText(), noteBox, juce::Justification::centredLeft, true);
 
     drawButton(g, cancelBounds, "ANNULER", false, hovered == 1);
     drawButton(g, confirmBounds, nameExists ? "REMPLACER" : "ENREGISTRER", true, hovered == 2);

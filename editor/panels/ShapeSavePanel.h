@@ -37,6 +37,9 @@ public:
     // The typed name as it would be saved: trimmed, made legal, trimmed again.
     juce::String currentName() const;
 
+    // The line under the name: the warning when a file of that name exists, else the folder.
+    juce::String noteText() const;
+
     bool isClosing() const noexcept { return closing; }
     bool willReplace() const noexcept { return nameExists; }
     int getHovered() const noexcept { return hovered; }

@@ -200,8 +200,8 @@ TEST_F(MainPanel, ControlsCarryTheirTextsStylesAndTooltips)
                    "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus "
                    "longtemps)"));
     EXPECT_EQ(content.saveButton.getTooltip(),
-              utf8("Enregistrer ta courbe dans Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / Courbes"));
-    EXPECT_EQ(content.versionText, "v1.0.3");
+              "Enregistrer ta courbe dans Library / Audio / Presets / BRESK Darariv / Uvo / Courbes");
+    EXPECT_EQ(content.versionText, "v" JucePlugin_VersionString);
     EXPECT_EQ(&content.getLookAndFeel(), &content.look);
     EXPECT_EQ(&content.amountKnob.getLookAndFeel(), &content.look);
 }

@@ -294,6 +294,43 @@ TEST_F(ContentOverlays, NoSecondPanelWhileOneIsOpenOrClosing)
     EXPECT_NE(content->aboutPanel, nullptr) << "opens again once removed";
 }
 
+// The words that state facts about the build and the files: the version is the one CMake gives
+// the build (and hosts see), and the folder named to the user is the one the curves go to.
+TEST_F(ContentOverlays, WordsNameTheBuildsVersionAndTheRealFolder)
+{
+    const juce::String version(JucePlugin_VersionString);
+
+    const auto cmake = juce::File(UVO_SOURCE_DIR).getChildFile("CMakeLists.txt").loadFileAsString();
+    const auto project = cmake.fromFirstOccurrenceOf("project(Uvo VERSION ", false, false);
+    EXPECT_EQ(project.upToFirstOccurrenceOf(" ", false, false), version) << "the version written in CMake";
+
+    EXPECT_EQ(content->versionText, "v" + version);
+
+    content->showAbout();
+    ASSERT_NE(content->aboutPanel, nullptr);
+    const auto& paragraphs = content->aboutPanel->getParagraphs();
+    ASSERT_EQ(paragraphs.size(), 8u);
+    EXPECT_EQ(paragraphs[6].text,
+              utf8("Code source : publi\xc3\xa9 avec chaque version (archive Uvo-") + version + "-source.zip).");
+    content->aboutPanel.reset();
+
+    // The folder as a user would follow it from the home folder, one name after another.
+    processor.setCustomShape(fourPoints());
+    content->openSavePanel();
+    ASSERT_NE(content->savePanel, nullptr);
+    const auto folderWords =
+        content->savePanel->noteText().fromFirstOccurrenceOf("Dossier : ", false, false).replace(" / ", "/");
+    click(*content->savePanel, content->savePanel->getConfirmBounds().getCentre());
+    ASSERT_EQ(content->statusText, utf8("ENREGISTR\xc3\x89"
+                                        "E : MA COURBE"));
+
+    const auto saved = Uvo::listUserShapes();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].getParentDirectory(), home.root().getChildFile(folderWords));
+    EXPECT_EQ(folderWords, "Library/Audio/Presets/BRESK Darariv/Uvo/Courbes");
+    EXPECT_EQ(content->saveButton.getTooltip(), "Enregistrer ta courbe dans " + folderWords.replace("/", " / "));
+}
+
 TEST_F(ContentOverlays, AFailedSaveShowsAnError)
 {
     const auto parent = home.curveFolder().getParentDirectory();
