@@ -13,7 +13,7 @@ namespace
 // Set by the first userShapeFolder() call of the run, whatever that call finds.
 std::atomic<bool> moveOverTried { false };
 
-const char* const fileExtension = ".uvoshape";
+constexpr char fileExtension[] = ".uvoshape";
 
 // The folders below the home folder, one name each.
 const char* const presetsPath[] = { "Library", "Audio", "Presets" };
@@ -36,7 +36,7 @@ constexpr int maxFileNameBytes = 255;
 // curve's name leaves room for that, so the temporary file can always be made.
 constexpr int temporarySuffixRoom = 24;
 
-constexpr int maxNameBytes = maxFileNameBytes - temporarySuffixRoom - 9; // 9: ".uvoshape"
+constexpr int maxNameBytes = maxFileNameBytes - temporarySuffixRoom - (int) (sizeof(fileExtension) - 1);
 
 bool isControlCharacter(juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
