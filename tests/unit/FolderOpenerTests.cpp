@@ -192,7 +192,7 @@ TEST_F(FolderOpener, AMissingOrFailingOpenerShowsDossier)
 TEST_F(FolderOpener, AnOpenerStillRunningAfterTheWaitCountsAsOpened)
 {
     // Some openers stay in the foreground with the file browser they started.
-    installOpener("sleep 4");
+    installOpener("exec sleep 3 >/dev/null 2>&1"); // not holding the test's output open
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     chooseOpenFolder();
