@@ -646,6 +646,69 @@ juce::Image paintAt(UvoContent& content, float scale)
     content.paint(g);
     return image;
 }
+
+// The whole component with its children, as a window shows it, at the animation clock given.
+juce::Image paintWhole(juce::Component& component, double clock, float scale = 1.0f)
+{
+    const ScopedAnimationClockOverride frozen(clock);
+    juce::Image image(juce::Image::RGB, juce::roundToInt((float) component.getWidth() * scale),
+                      juce::roundToInt((float) component.getHeight() * scale), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+// Pixels of `a` that differ from the pixel of `b` moved by `offset` by more than `levels` in
+// some channel; where they lie goes to `area`.
+int pixelsDiffering(const juce::Image& a, const juce::Image& b, int levels, juce::Rectangle<int>* area = nullptr,
+                    juce::Point<int> offset = {})
+{
+    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
+    const auto compared = a.getBounds().getIntersection(b.getBounds() - offset);
+    int count = 0;
+    juce::Rectangle<int> where;
+    for (int y = compared.getY(); y < compared.getBottom(); ++y)
+        for (int x = compared.getX(); x < compared.getRight(); ++x)
+        {
+            const auto p = pa.getPixelColour(x, y), q = pb.getPixelColour(x + offset.x, y + offset.y);
+            if (std::abs(p.getRed() - q.getRed()) > levels || std::abs(p.getGreen() - q.getGreen()) > levels
+                || std::abs(p.getBlue() - q.getBlue()) > levels)
+            {
+                ++count;
+                where = where.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                        : where.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+            }
+        }
+    if (area != nullptr)
+        *area = where;
+    return count;
+}
+
+// The knobs of a panel, in its design units.
+juce::RectangleList<float> knobAreas(UvoContent& panel)
+{
+    juce::RectangleList<float> areas;
+    for (auto* knob : { &panel.amountKnob, &panel.tensionKnob, &panel.smoothKnob, &panel.nudgeKnob,
+                        &panel.thresholdKnob, &panel.crossoverKnob })
+        areas.add(knob->getBounds().toFloat());
+    return areas;
+}
+
+// `expected`, a picture of another panel at `scale`, takes the pixels of the design `areas`
+// from `shown`, where the panel lies at `offset`. A knob's waves start at a phase of its own
+// (taken from its address), which differs from panel to panel, so the knobs are taken so.
+void takeAreasFrom(const juce::Image& shown, juce::Point<int> offset, juce::Image& expected,
+                   const juce::RectangleList<float>& areas, float scale)
+{
+    juce::Graphics g(expected);
+    juce::RectangleList<int> pixels;
+    for (const auto& area : areas)
+        pixels.add((area * scale).getSmallestIntegerContainer().expanded(1));
+    g.reduceClipRegion(pixels);
+    g.drawImageAt(shown, -offset.x, -offset.y);
+}
 } // namespace
 
 TEST_F(MainPanel, LayersAreSizedForTheDeviceScale)
@@ -754,6 +817,30 @@ TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
             for (int x = 0; x < (int) std::floor(920.0f * scale - 0.001f); ++x)
                 unpainted += pixels.getPixelColour(x, y).getAlpha() != 255 ? 1 : 0;
         EXPECT_EQ(unpainted, 0) << scale;
+    }
+}
+
+// The panel's layer is rebuilt at its full-repaint cadence while the window keeps showing the
+// same panel: every rebuild must look as a panel painted afresh at that moment, the curve
+// view (which blends itself onto that layer) included.
+TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
+{
+    tick();
+    paintWhole(content, 3.0);
+    for (const double moment : { 3.125, 3.25, 9.5 })
+    {
+        content.animatedLayerDirty = true; // the tick's full repaint
+        const auto shown = paintWhole(content, moment);
+
+        UvoContent fresh(processor);
+        fresh.clockForTests = content.clockForTests;
+        fresh.pointerForTests = content.pointerForTests;
+        fresh.tick();
+        auto expected = paintWhole(fresh, moment);
+        takeAreasFrom(shown, {}, expected, knobAreas(content), 1.0f);
+        juce::Rectangle<int> where;
+        EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0)
+            << "at " << moment << " s, within " << where.toString();
     }
 }
 
