@@ -847,6 +847,38 @@ TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
 //==============================================================================
 // The editor window
 
+// Dragging the window's corner a few pixels changes the device scale by less than the layers'
+// tolerance; the next full repaint makes the backdrop at the new pixel size, and the cards and
+// texts must be made at that size too.
+TEST(EditorWindow, ASmallResizeShowsWhatAFreshWindowOfThatSizeShows)
+{
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    UvoAudioProcessorEditor editor(processor);
+    editor.content.pointerForTests = [] { return UvoContent::PointerState {}; };
+    editor.content.tick();
+    paintWhole(editor, 4.0);
+
+    editor.setSize(925, 402);
+    paintWhole(editor, 4.0);
+    editor.content.animatedLayerDirty = true; // the tick's next full repaint
+    const auto shown = paintWhole(editor, 4.0);
+    EXPECT_EQ(editor.content.staticLayer.getBounds(), editor.content.animatedLayer.getBounds());
+
+    UvoAudioProcessorEditor fresh(processor);
+    fresh.setSize(925, 402);
+    fresh.content.pointerForTests = editor.content.pointerForTests;
+    fresh.content.tick();
+    auto expected = paintWhole(fresh, 4.0);
+    // The curve view keeps its own pictures through a change of scale within its tolerance and
+    // draws them resampled; only a larger change or an edit remakes them.
+    auto kept = knobAreas(editor.content);
+    kept.add(editor.content.curveView.getBounds().toFloat());
+    takeAreasFrom(shown, {}, expected, kept, 925.0f / 920.0f);
+    juce::Rectangle<int> where;
+    EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0) << "within " << where.toString();
+}
+
 TEST(EditorWindow, OpensAtDesignSizeWithItsLimitsAndScalesThePanelByWidth)
 {
     UvoAudioProcessor processor;
