@@ -879,6 +879,43 @@ TEST(EditorWindow, ASmallResizeShowsWhatAFreshWindowOfThatSizeShows)
     EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0) << "within " << where.toString();
 }
 
+// A host that forces a window shorter than the ratio gets the panel fitted to the height and
+// centred, on whole pixels: it looks exactly as the panel painted at that scale on its own.
+TEST(EditorWindow, APanelFittedToAShortWindowSitsOnWholePixels)
+{
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    for (const auto size : { juce::Point<int>(1201, 401), juce::Point<int>(1801, 700), juce::Point<int>(1000, 301) })
+    {
+        SCOPED_TRACE(size.toString());
+        UvoAudioProcessorEditor editor(processor);
+        editor.setSize(size.x, size.y);
+        const auto transform = editor.content.getTransform();
+        const float scale = (float) size.y / 400.0f;
+        const float centred = 0.5f * ((float) size.x - 920.0f * scale);
+        EXPECT_FLOAT_EQ(transform.mat00, scale);
+        EXPECT_FLOAT_EQ(transform.mat11, scale);
+        EXPECT_EQ(transform.mat12, 0.0f);
+        EXPECT_EQ(transform.mat02, std::round(transform.mat02));
+        EXPECT_LE(std::abs(transform.mat02 - centred), 0.5f);
+
+        editor.content.pointerForTests = [] { return UvoContent::PointerState {}; };
+        editor.content.tick();
+        const auto shown = paintWhole(editor, 6.0);
+        UvoContent alone(processor);
+        alone.pointerForTests = editor.content.pointerForTests;
+        alone.tick();
+        auto expected = paintWhole(alone, 6.0, scale);
+        const juce::Point<int> left(juce::roundToInt(transform.mat02), 0);
+        takeAreasFrom(shown, left, expected, knobAreas(alone), scale);
+        // Whole columns of the panel; its last, partly covered one shows the window too.
+        const auto panelPixels = expected.getBounds().withTrimmedRight(1);
+        juce::Rectangle<int> where;
+        EXPECT_EQ(pixelsDiffering(expected.getClippedImage(panelPixels), shown, 2, &where, left), 0)
+            << "within " << where.toString();
+    }
+}
+
 TEST(EditorWindow, OpensAtDesignSizeWithItsLimitsAndScalesThePanelByWidth)
 {
     UvoAudioProcessor processor;
