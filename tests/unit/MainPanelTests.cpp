@@ -826,21 +826,24 @@ TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
 TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
 {
     tick();
-    paintWhole(content, 3.0);
-    for (const double moment : { 3.125, 3.25, 9.5 })
+    for (const float scale : { 1.0f, 1.5f })
     {
-        content.animatedLayerDirty = true; // the tick's full repaint
-        const auto shown = paintWhole(content, moment);
+        paintWhole(content, 3.0, scale);
+        for (const double moment : { 3.125, 3.25, 9.5 })
+        {
+            content.animatedLayerDirty = true; // the tick's full repaint
+            const auto shown = paintWhole(content, moment, scale);
 
-        UvoContent fresh(processor);
-        fresh.clockForTests = content.clockForTests;
-        fresh.pointerForTests = content.pointerForTests;
-        fresh.tick();
-        auto expected = paintWhole(fresh, moment);
-        takeAreasFrom(shown, {}, expected, knobAreas(content), 1.0f);
-        juce::Rectangle<int> where;
-        EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0)
-            << "at " << moment << " s, within " << where.toString();
+            UvoContent fresh(processor);
+            fresh.clockForTests = content.clockForTests;
+            fresh.pointerForTests = content.pointerForTests;
+            fresh.tick();
+            auto expected = paintWhole(fresh, moment, scale);
+            takeAreasFrom(shown, {}, expected, knobAreas(content), scale);
+            juce::Rectangle<int> where;
+            EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0)
+                << "scale " << scale << ", at " << moment << " s, within " << where.toString();
+        }
     }
 }
 
