@@ -46,12 +46,14 @@ void UvoAudioProcessorEditor::resized()
 {
     // The width sets the scale. A host that ignores the aspect ratio and gives a window too
     // short for that gets the panel fitted to the height instead, centred, so that nothing is
-    // cut off; the strips beside it show the background.
+    // cut off; the strips beside it show the background. The centring offset is rounded to a
+    // whole pixel: a fractional one would resample the whole panel and blur it.
     const float widthScale = (float) getWidth() / (float) UvoContent::designWidth;
     const float heightScale = (float) getHeight() / (float) UvoContent::designHeight;
     const bool tooShort = (float) UvoContent::designHeight * widthScale > (float) getHeight() + 1.0f;
     const float scale = tooShort ? heightScale : widthScale;
-    const float left = tooShort ? 0.5f * ((float) getWidth() - (float) UvoContent::designWidth * scale) : 0.0f;
+    const float left =
+        tooShort ? std::round(0.5f * ((float) getWidth() - (float) UvoContent::designWidth * scale)) : 0.0f;
 
     content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
     content.setTransform(juce::AffineTransform::scale(scale).translated(left, 0.0f));

@@ -95,8 +95,10 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
                                           &invertButton,  &clearButton,   &myCurvesButton, &saveButton };
     addAndMakeVisible(curveView);
     // Nothing else lies under the curve view: the panel's cached layer is what it is drawn over.
-    curveView.backdropProvider = [this] {
-        return CurveView::Backdrop { &animatedLayer, animatedLayerScale, curveView.getPosition().toFloat() };
+    curveView.backdropProvider = [this]
+    {
+        return CurveView::Backdrop { &animatedLayer, animatedLayerScale, curveView.getPosition().toFloat(),
+                                     animatedLayerVersion };
     };
     for (auto* child : buffered)
         addAndMakeVisible(child);

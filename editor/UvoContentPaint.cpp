@@ -196,9 +196,13 @@ void UvoContent::paint(juce::Graphics& g)
         if (!animatedLayer.isValid() || animatedLayer.getWidth() != w || animatedLayer.getHeight() != h)
             animatedLayer = juce::Image(juce::Image::RGB, w, h, false, juce::NativeImageType());
 
-        if (staticLayerDirty || !staticLayer.isValid() || scaleDiffers(s, staticLayerScale))
+        // The static layer is blended onto the animated one pixel for pixel: it is remade
+        // whenever its size is not the animated layer's, even for a scale within tolerance.
+        const bool staticLayerFits =
+            staticLayer.isValid() && staticLayer.getWidth() == w && staticLayer.getHeight() == h;
+        if (staticLayerDirty || !staticLayerFits || scaleDiffers(s, staticLayerScale))
         {
-            if (staticLayer.isValid() && staticLayer.getWidth() == w && staticLayer.getHeight() == h)
+            if (staticLayerFits)
                 staticLayer.clear(staticLayer.getBounds());
             else
                 staticLayer = juce::Image(juce::Image::ARGB, w, h, true, juce::NativeImageType());

@@ -604,8 +604,8 @@ void CurveView::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Ima
 
 void CurveView::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
 {
-    if (baseValid && base.getBounds() == gridLayer.getBounds() && baseVersion == backdrop.version
-        && baseOrigin == origin)
+    if (baseValid && backdrop.version != 0 && baseVersion == backdrop.version
+        && base.getBounds() == gridLayer.getBounds() && baseOrigin == origin)
         return;
     if (base.getBounds() != gridLayer.getBounds() || base.getFormat() != juce::Image::RGB)
         base = juce::Image(juce::Image::RGB, gridLayer.getWidth(), gridLayer.getHeight(), false);

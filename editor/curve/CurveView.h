@@ -107,7 +107,8 @@ public:
         const juce::Image* image = nullptr;
         float scale = 0.0f;
         juce::Point<float> origin;
-        // Changes whenever the image's pixels change.
+        // Changes whenever the image's pixels change; 0 (no version) counts as changed on
+        // every paint.
         juce::uint32 version = 0;
     };
     std::function<Backdrop()> backdropProvider;

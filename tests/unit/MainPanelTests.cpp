@@ -646,6 +646,69 @@ juce::Image paintAt(UvoContent& content, float scale)
     content.paint(g);
     return image;
 }
+
+// The whole component with its children, as a window shows it, at the animation clock given.
+juce::Image paintWhole(juce::Component& component, double clock, float scale = 1.0f)
+{
+    const ScopedAnimationClockOverride frozen(clock);
+    juce::Image image(juce::Image::RGB, juce::roundToInt((float) component.getWidth() * scale),
+                      juce::roundToInt((float) component.getHeight() * scale), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+// Pixels of `a` that differ from the pixel of `b` moved by `offset` by more than `levels` in
+// some channel; where they lie goes to `area`.
+int pixelsDiffering(const juce::Image& a, const juce::Image& b, int levels, juce::Rectangle<int>* area = nullptr,
+                    juce::Point<int> offset = {})
+{
+    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
+    const auto compared = a.getBounds().getIntersection(b.getBounds() - offset);
+    int count = 0;
+    juce::Rectangle<int> where;
+    for (int y = compared.getY(); y < compared.getBottom(); ++y)
+        for (int x = compared.getX(); x < compared.getRight(); ++x)
+        {
+            const auto p = pa.getPixelColour(x, y), q = pb.getPixelColour(x + offset.x, y + offset.y);
+            if (std::abs(p.getRed() - q.getRed()) > levels || std::abs(p.getGreen() - q.getGreen()) > levels
+                || std::abs(p.getBlue() - q.getBlue()) > levels)
+            {
+                ++count;
+                where = where.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                        : where.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+            }
+        }
+    if (area != nullptr)
+        *area = where;
+    return count;
+}
+
+// The knobs of a panel, in its design units.
+juce::RectangleList<float> knobAreas(UvoContent& panel)
+{
+    juce::RectangleList<float> areas;
+    for (auto* knob : { &panel.amountKnob, &panel.tensionKnob, &panel.smoothKnob, &panel.nudgeKnob,
+                        &panel.thresholdKnob, &panel.crossoverKnob })
+        areas.add(knob->getBounds().toFloat());
+    return areas;
+}
+
+// `expected`, a picture of another panel at `scale`, takes the pixels of the design `areas`
+// from `shown`, where the panel lies at `offset`. A knob's waves start at a phase of its own
+// (taken from its address), which differs from panel to panel, so the knobs are taken so.
+void takeAreasFrom(const juce::Image& shown, juce::Point<int> offset, juce::Image& expected,
+                   const juce::RectangleList<float>& areas, float scale)
+{
+    juce::Graphics g(expected);
+    juce::RectangleList<int> pixels;
+    for (const auto& area : areas)
+        pixels.add((area * scale).getSmallestIntegerContainer().expanded(1));
+    g.reduceClipRegion(pixels);
+    g.drawImageAt(shown, -offset.x, -offset.y);
+}
 } // namespace
 
 TEST_F(MainPanel, LayersAreSizedForTheDeviceScale)
@@ -757,8 +820,104 @@ TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
     }
 }
 
+// The panel's layer is rebuilt at its full-repaint cadence while the window keeps showing the
+// same panel: every rebuild must look as a panel painted afresh at that moment, the curve
+// view (which blends itself onto that layer) included.
+TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
+{
+    tick();
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        paintWhole(content, 3.0, scale);
+        for (const double moment : { 3.125, 3.25, 9.5 })
+        {
+            content.animatedLayerDirty = true; // the tick's full repaint
+            const auto shown = paintWhole(content, moment, scale);
+
+            UvoContent fresh(processor);
+            fresh.clockForTests = content.clockForTests;
+            fresh.pointerForTests = content.pointerForTests;
+            fresh.tick();
+            auto expected = paintWhole(fresh, moment, scale);
+            takeAreasFrom(shown, {}, expected, knobAreas(content), scale);
+            juce::Rectangle<int> where;
+            EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0)
+                << "scale " << scale << ", at " << moment << " s, within " << where.toString();
+        }
+    }
+}
+
 //==============================================================================
 // The editor window
+
+// Dragging the window's corner a few pixels changes the device scale by less than the layers'
+// tolerance; the next full repaint makes the backdrop at the new pixel size, and the cards and
+// texts must be made at that size too.
+TEST(EditorWindow, ASmallResizeShowsWhatAFreshWindowOfThatSizeShows)
+{
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    UvoAudioProcessorEditor editor(processor);
+    editor.content.pointerForTests = [] { return UvoContent::PointerState {}; };
+    editor.content.tick();
+    paintWhole(editor, 4.0);
+
+    editor.setSize(925, 402);
+    paintWhole(editor, 4.0);
+    editor.content.animatedLayerDirty = true; // the tick's next full repaint
+    const auto shown = paintWhole(editor, 4.0);
+    EXPECT_EQ(editor.content.staticLayer.getBounds(), editor.content.animatedLayer.getBounds());
+
+    UvoAudioProcessorEditor fresh(processor);
+    fresh.setSize(925, 402);
+    fresh.content.pointerForTests = editor.content.pointerForTests;
+    fresh.content.tick();
+    auto expected = paintWhole(fresh, 4.0);
+    // The curve view keeps its own pictures through a change of scale within its tolerance and
+    // draws them resampled; only a larger change or an edit remakes them.
+    auto kept = knobAreas(editor.content);
+    kept.add(editor.content.curveView.getBounds().toFloat());
+    takeAreasFrom(shown, {}, expected, kept, 925.0f / 920.0f);
+    juce::Rectangle<int> where;
+    EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0) << "within " << where.toString();
+}
+
+// A host that forces a window shorter than the ratio gets the panel fitted to the height and
+// centred, on whole pixels: it looks exactly as the panel painted at that scale on its own.
+TEST(EditorWindow, APanelFittedToAShortWindowSitsOnWholePixels)
+{
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    for (const auto size : { juce::Point<int>(1201, 401), juce::Point<int>(1801, 700), juce::Point<int>(1000, 301) })
+    {
+        SCOPED_TRACE(size.toString());
+        UvoAudioProcessorEditor editor(processor);
+        editor.setSize(size.x, size.y);
+        const auto transform = editor.content.getTransform();
+        const float scale = (float) size.y / 400.0f;
+        const float centred = 0.5f * ((float) size.x - 920.0f * scale);
+        EXPECT_FLOAT_EQ(transform.mat00, scale);
+        EXPECT_FLOAT_EQ(transform.mat11, scale);
+        EXPECT_EQ(transform.mat12, 0.0f);
+        EXPECT_EQ(transform.mat02, std::round(transform.mat02));
+        EXPECT_LE(std::abs(transform.mat02 - centred), 0.5f);
+
+        editor.content.pointerForTests = [] { return UvoContent::PointerState {}; };
+        editor.content.tick();
+        const auto shown = paintWhole(editor, 6.0);
+        UvoContent alone(processor);
+        alone.pointerForTests = editor.content.pointerForTests;
+        alone.tick();
+        auto expected = paintWhole(alone, 6.0, scale);
+        const juce::Point<int> left(juce::roundToInt(transform.mat02), 0);
+        takeAreasFrom(shown, left, expected, knobAreas(alone), scale);
+        // Whole columns of the panel; its last, partly covered one shows the window too.
+        const auto panelPixels = expected.getBounds().withTrimmedRight(1);
+        juce::Rectangle<int> where;
+        EXPECT_EQ(pixelsDiffering(expected.getClippedImage(panelPixels), shown, 2, &where, left), 0)
+            << "within " << where.toString();
+    }
+}
 
 TEST(EditorWindow, OpensAtDesignSizeWithItsLimitsAndScalesThePanelByWidth)
 {
