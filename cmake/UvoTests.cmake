@@ -114,3 +114,15 @@ if(UVO_XVFB_RUN)
         COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
     set_tests_properties(UvoTests.RealWindows PROPERTIES LABELS UvoTests)
 endif()
+
+# --- the build scripts themselves
+# The bundle's licence texts follow the root's. It builds Uvo_VST3, so it runs
+# alone, never while another test loads the bundle.
+add_test(NAME UvoBuild.BundleTextsFollowTheRootFiles
+    COMMAND ${CMAKE_COMMAND}
+        -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR}
+        -DCONFIG=$<CONFIG>
+        -DBUNDLE=${UVO_VST3_BUNDLE}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/bundle-texts-test.cmake)
+set_tests_properties(UvoBuild.BundleTextsFollowTheRootFiles PROPERTIES LABELS UvoBuild RUN_SERIAL TRUE)
