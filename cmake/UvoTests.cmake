@@ -126,3 +126,9 @@ add_test(NAME UvoBuild.BundleTextsFollowTheRootFiles
         -DBUNDLE=${UVO_VST3_BUNDLE}
         -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/bundle-texts-test.cmake)
 set_tests_properties(UvoBuild.BundleTextsFollowTheRootFiles PROPERTIES LABELS UvoBuild RUN_SERIAL TRUE)
+
+# The dependency step looks for what the build uses before it calls a package manager.
+add_test(NAME UvoBuild.InstallDepsLooksBeforeItInstalls
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/install-deps-test.sh
+        ${CMAKE_CURRENT_SOURCE_DIR}/cmake/install-deps.sh)
+set_tests_properties(UvoBuild.InstallDepsLooksBeforeItInstalls PROPERTIES LABELS UvoBuild)
