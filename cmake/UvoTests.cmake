@@ -98,7 +98,8 @@ target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test
 target_compile_definitions(UvoHostTests PRIVATE
     UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     JUCE_PLUGINHOST_VST3=1
-    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}")
+    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}"
+    UVO_JUCE_MODULES_DIR="${JUCE_MODULES_DIR}")
 target_link_libraries(UvoHostTests PRIVATE
     UvoJuce
     juce::juce_recommended_warning_flags
