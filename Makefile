@@ -7,6 +7,9 @@
 # `make bench`           builds the benchmarks and runs them with repetitions
 #                        (`make bench-build` only builds them)
 # `make deps`            only installs the missing Debian packages and the test locale
+# `make source-archive`  writes $(BUILD_DIR)/Uvo-<version>-source.zip, the complete
+#                        source of the bundle (`make source-archive-check` also
+#                        unpacks it and configures the unpacked tree)
 #
 # Each build type gets its own folder (build-release, build-debug, build-asan,
 # build-tsan). A folder counts as configured only once cmake has succeeded in it.
@@ -32,7 +35,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNC
 # is run again next time instead of being taken for a finished one.
 configured = $(1)/.uvo-configured-$(2)
 
-.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build clean
+.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build source-archive source-archive-check clean
 
 all: install
 
@@ -68,6 +71,13 @@ bench-build: configure
 bench: bench-build
 	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.1 --benchmark_repetitions=$(BENCH_REPETITIONS) \
 		--benchmark_enable_random_interleaving=true
+
+# --- the source archive of a release -----------------------------------------------
+source-archive: configure
+	cmake --build $(BUILD_DIR) --target UvoSourceArchive
+
+source-archive-check: configure
+	cmake --build $(BUILD_DIR) --target UvoSourceArchiveCheck
 
 # --- sanitizers --------------------------------------------------------------------
 # Optimised a little (-O1) with line tables, so the reports point at source lines.

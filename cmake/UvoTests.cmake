@@ -98,7 +98,8 @@ target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test
 target_compile_definitions(UvoHostTests PRIVATE
     UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     JUCE_PLUGINHOST_VST3=1
-    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}")
+    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}"
+    UVO_JUCE_MODULES_DIR="${JUCE_MODULES_DIR}")
 target_link_libraries(UvoHostTests PRIVATE
     UvoJuce
     juce::juce_recommended_warning_flags
@@ -114,3 +115,21 @@ if(UVO_XVFB_RUN)
         COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
     set_tests_properties(UvoTests.RealWindows PROPERTIES LABELS UvoTests)
 endif()
+
+# --- the build scripts themselves
+# The bundle's licence texts follow the root's. It builds Uvo_VST3, so it runs
+# alone, never while another test loads the bundle.
+add_test(NAME UvoBuild.BundleTextsFollowTheRootFiles
+    COMMAND ${CMAKE_COMMAND}
+        -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR}
+        -DCONFIG=$<CONFIG>
+        -DBUNDLE=${UVO_VST3_BUNDLE}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/bundle-texts-test.cmake)
+set_tests_properties(UvoBuild.BundleTextsFollowTheRootFiles PROPERTIES LABELS UvoBuild RUN_SERIAL TRUE)
+
+# The dependency step looks for what the build uses before it calls a package manager.
+add_test(NAME UvoBuild.InstallDepsLooksBeforeItInstalls
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/install-deps-test.sh
+        ${CMAKE_CURRENT_SOURCE_DIR}/cmake/install-deps.sh)
+set_tests_properties(UvoBuild.InstallDepsLooksBeforeItInstalls PROPERTIES LABELS UvoBuild)
