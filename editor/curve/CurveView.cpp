@@ -308,10 +308,24 @@ void CurveView::rebuildPaths()
 }
 
 //==============================================================================
+juce::Rectangle<int> CurveView::layerPixelBounds(float scale) const noexcept
+{
+    return { juce::jmax(1, juce::roundToInt((float) getWidth() * scale)),
+             juce::jmax(1, juce::roundToInt((float) getHeight() * scale)) };
+}
+
+bool CurveView::layerIsStale(const juce::Image& image, float layerScale, bool dirty, float scale) const noexcept
+{
+    // A small change of scale keeps the layer, but never one of another pixel size: drawn
+    // resampled it would blur and shift against the panel around it.
+    return dirty || image.isNull() || std::abs(scale - layerScale) > scaleTolerance
+        || image.getBounds() != layerPixelBounds(scale);
+}
+
 void CurveView::prepareLayerImage(juce::Image& image, float scale) const
 {
-    const int width = juce::jmax(1, juce::roundToInt((float) getWidth() * scale));
-    const int height = juce::jmax(1, juce::roundToInt((float) getHeight() * scale));
+    const auto bounds = layerPixelBounds(scale);
+    const int width = bounds.getWidth(), height = bounds.getHeight();
 
     if (image.isValid() && image.getWidth() == width && image.getHeight() == height)
         image.clear(image.getBounds());
@@ -854,9 +868,9 @@ void CurveView::paint(juce::Graphics& g)
 
     const float s = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    if (gridLayerDirty || gridLayer.isNull() || std::abs(s - gridLayerScale) > scaleTolerance)
+    if (layerIsStale(gridLayer, gridLayerScale, gridLayerDirty, s))
         paintGridLayer(s);
-    if (overlayLayerDirty || overlayLayer.isNull() || std::abs(s - overlayLayerScale) > scaleTolerance)
+    if (layerIsStale(overlayLayer, overlayLayerScale, overlayLayerDirty, s))
         paintOverlayLayer(s);
 
     if (!paintLayersAndLiquid(g))

@@ -150,6 +150,8 @@ private:
     // The hover state, cursor and highlight for what lies under a position (edit mode).
     void updateHover(juce::Point<float> position);
     void openGesture();
+    juce::Rectangle<int> layerPixelBounds(float scale) const noexcept;
+    bool layerIsStale(const juce::Image& image, float layerScale, bool dirty, float scale) const noexcept;
     void prepareLayerImage(juce::Image& image, float scale) const;
 
     // Areas of the live elements, in view coordinates, for repainting only what moved.

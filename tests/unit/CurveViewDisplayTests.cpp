@@ -380,11 +380,19 @@ TEST_F(CurveViewDisplay, LayersFollowThePixelScaleAndReuseTheirImages)
     ASSERT_EQ(view.getGridLayer().getWidth(), 620);
     const auto gridPixels = view.getGridLayer().getPixelData();
 
-    // A scale change of 0.01 or less keeps both pictures as they are.
-    render(1.01f);
+    // A scale change of 0.01 or less keeps both pictures as they are while their pixel size
+    // stays the same (620.5 and 222.2 pixels still round to 620 x 222)...
+    render(1.0008f);
     EXPECT_FLOAT_EQ(view.getGridLayerScale(), 1.0f);
     EXPECT_FLOAT_EQ(view.getOverlayLayerScale(), 1.0f);
     EXPECT_EQ(view.getGridLayer().getPixelData(), gridPixels);
+
+    // ...and re-renders them when it does not, so they are never drawn resampled (626 x 224).
+    render(1.01f);
+    EXPECT_FLOAT_EQ(view.getGridLayerScale(), 1.01f);
+    EXPECT_FLOAT_EQ(view.getOverlayLayerScale(), 1.01f);
+    EXPECT_EQ(view.getGridLayer().getBounds(), juce::Rectangle<int>(626, 224));
+    EXPECT_EQ(view.getOverlayLayer().getBounds(), juce::Rectangle<int>(626, 224));
 
     // A larger one re-renders both at the new scale.
     render(1.5f);

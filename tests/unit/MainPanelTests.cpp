@@ -873,11 +873,7 @@ TEST(EditorWindow, ASmallResizeShowsWhatAFreshWindowOfThatSizeShows)
     fresh.content.pointerForTests = editor.content.pointerForTests;
     fresh.content.tick();
     auto expected = paintWhole(fresh, 4.0);
-    // The curve view keeps its own pictures through a change of scale within its tolerance and
-    // draws them resampled; only a larger change or an edit remakes them.
-    auto kept = knobAreas(editor.content);
-    kept.add(editor.content.curveView.getBounds().toFloat());
-    takeAreasFrom(shown, {}, expected, kept, 925.0f / 920.0f);
+    takeAreasFrom(shown, {}, expected, knobAreas(editor.content), 925.0f / 920.0f);
     juce::Rectangle<int> where;
     EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0) << "within " << where.toString();
 }
