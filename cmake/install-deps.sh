@@ -10,6 +10,7 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     libfreetype-dev libfontconfig1-dev fonts-dejavu-core
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
+    libxtst-dev     # the real-window benchmark moves the pointer through XTest
     libgl-dev
     locales         # fr_FR.UTF-8: number texts must not follow a decimal-comma locale
     xvfb xauth      # a virtual display for the tests that open real windows
