@@ -183,9 +183,6 @@ public:
         return ok ? 0 : 1;
     }
 
-    double movingSeconds = 0.0;
-    long movingEvents = 0;
-
 private:
     bool measureWindow(WindowKind kind, Size size, std::array<std::vector<Load>, numPointerStates>& out, int repetition)
     {
@@ -318,6 +315,9 @@ private:
     std::unique_ptr<RealtimePlayback> playback;
     juce::Point<int> restingPoint;
     Results results;
+    // Motion events sent while the pointer was measured moving, and for how long.
+    long movingEvents = 0;
+    double movingSeconds = 0.0;
 };
 } // namespace
 
