@@ -6,6 +6,10 @@
 #                        then with ThreadSanitizer, each in its own folder, and runs them
 # `make bench`           builds the benchmarks and runs them with repetitions
 #                        (`make bench-build` only builds them)
+# `make bench-window`    builds the Release bundle and the real-window benchmark and
+#                        runs it: the editor in a window on an X server (Xvfb when there
+#                        is no display), beside a plain JUCE window; a few minutes
+#                        (BENCH_WINDOW_ARGS="--repetitions 3 --seconds 5" to change)
 # `make deps`            only installs the missing Debian packages and the test locale
 # `make source-archive`  writes $(BUILD_DIR)/Uvo-<version>-source.zip, the complete
 #                        source of the bundle (`make source-archive-check` also
@@ -25,6 +29,8 @@ TSAN_DIR ?= build-tsan
 CMAKE_ARGS ?=
 # Repetitions of every benchmark case in `make bench`.
 BENCH_REPETITIONS ?= 9
+# Arguments of the real-window benchmark (see bench/window/WindowBench.cpp).
+BENCH_WINDOW_ARGS ?=
 
 # Ninja (installed by `make deps`) keeps every core busy across targets.
 GENERATOR ?= Ninja
@@ -35,7 +41,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNC
 # is run again next time instead of being taken for a finished one.
 configured = $(1)/.uvo-configured-$(2)
 
-.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build source-archive source-archive-check clean
+.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build source-archive source-archive-check bench-window clean
 
 all: install
 
@@ -66,11 +72,16 @@ test: configure
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
 bench-build: configure
-	cmake --build $(BUILD_DIR) --target UvoBench -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target UvoBench UvoWindowBench -j $(JOBS)
 
 bench: bench-build
 	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.1 --benchmark_repetitions=$(BENCH_REPETITIONS) \
 		--benchmark_enable_random_interleaving=true
+
+# The bundle it loads is the one built beside it (a Release one unless BUILD_TYPE says otherwise).
+bench-window: configure
+	cmake --build $(BUILD_DIR) --target UvoWindowBench -j $(JOBS)
+	$(BUILD_DIR)/UvoWindowBench $(BENCH_WINDOW_ARGS)
 
 # --- the source archive of a release -----------------------------------------------
 source-archive: configure

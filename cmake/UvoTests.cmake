@@ -25,7 +25,9 @@ endfunction()
 file(GLOB UVO_DSP_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dsp/*.cpp)
 file(GLOB UVO_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/*.cpp)
 file(GLOB UVO_ALLOC_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/alloc/*.cpp)
-file(GLOB UVO_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp)
+# The host tests and their entry point (JuceVst3Hosting.cpp is UvoVst3Hosting's).
+file(GLOB UVO_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*Tests.cpp)
+list(APPEND UVO_HOST_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/HostMain.cpp)
 
 set(UVO_TEST_COMMON_DEFINITIONS
     JUCE_WEB_BROWSER=0
@@ -92,16 +94,14 @@ elseif(UVO_ALLOC_TEST_SOURCES)
 endif()
 
 # --- the built bundle, loaded through JUCE's own VST3 hosting. The JUCE modules
-# are the plug-in's (UvoJuce); JuceVst3Hosting.cpp adds the VST3 format.
+# are the plug-in's (UvoJuce); UvoVst3Hosting adds the VST3 format.
 add_executable(UvoHostTests ${UVO_HOST_TEST_SOURCES})
 target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(UvoHostTests PRIVATE
     UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    JUCE_PLUGINHOST_VST3=1
-    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}"
     UVO_JUCE_MODULES_DIR="${JUCE_MODULES_DIR}")
 target_link_libraries(UvoHostTests PRIVATE
-    UvoJuce
+    UvoVst3Hosting
     juce::juce_recommended_warning_flags
     GTest::gtest)
 add_dependencies(UvoHostTests Uvo_VST3)

@@ -91,6 +91,7 @@ check_everything() {
     need libxinerama-dev "Xinerama headers (pkg-config xinerama)" has_pkg xinerama
     need libxrandr-dev "XRandR headers (pkg-config xrandr)" has_pkg xrandr
     need libxcursor-dev "Xcursor headers (pkg-config xcursor)" has_pkg xcursor
+    need libxtst-dev "XTest headers for the real-window benchmark (pkg-config xtst)" has_pkg xtst
     need libgl-dev "OpenGL headers (pkg-config gl)" has_pkg gl
     need fonts-dejavu-core "the DejaVu Sans font" has_dejavu_font
     need xvfb "Xvfb and xvfb-run" eval 'has_command Xvfb && has_command xvfb-run'

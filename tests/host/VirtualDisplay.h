@@ -1,6 +1,6 @@
 #pragma once
 
-// The window tests need an X server. When the run has none (no DISPLAY) and Xvfb is
+// The window tests and the real-window benchmark need an X server. When the run has none (no DISPLAY) and Xvfb is
 // installed, one is started for the whole run before JUCE first connects to X, and stopped at
 // the end; a run under xvfb-run or on a desktop uses the display it has.
 
@@ -104,6 +104,16 @@ public:
 
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // The process id of the X server started here, or 0 when the run uses the display it had.
+    int serverProcess() const
+    {
+#if JUCE_LINUX
+        return (int) pid;
+#else
+        return 0;
+#endif
+    }
 
 private:
 #if JUCE_LINUX

@@ -63,7 +63,7 @@ run other-complete "$work/nodebian"
 # 3. Debian, the pkg-config libraries missing: apt-get is asked for exactly their
 #    packages; they do not appear (the stand-in installs nothing), which is reported.
 run debian-libraries-missing "$work/standins:$PATH" PKG_CONFIG_LIBDIR="$work/no-pkgconfig-files" PKG_CONFIG_PATH=
-expected_packages="libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libgl-dev"
+expected_packages="libgtest-dev libbenchmark-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev libgl-dev"
 install_call="$(grep 'apt-get install' <<< "$calls" || true)"
 [[ "$install_call" == *"install -y -q --no-install-recommends $expected_packages" ]] \
     || fail "libraries missing: expected apt-get install of '$expected_packages', got calls: $calls"
