@@ -1,7 +1,5 @@
 #include "engine/UvoAudioProcessor.h"
 
-#include "editor/UvoAudioProcessorEditor.h"
-
 #include <cmath>
 
 namespace
@@ -30,8 +28,15 @@ UvoAudioProcessor::UvoAudioProcessor()
     std::atomic<float>** raws[] = { &amountParam, &curveParam,     &rateParam,     &triggerParam,
                                     &nudgeParam,  &thresholdParam, &customParam,   &tensionParam,
                                     &smoothParam, &bandParam,      &crossoverParam };
+    static_assert(ParamIds::count == numEditorParams);
     for (int i = 0; i < ParamIds::count; ++i)
+    {
         *raws[i] = apvts.getRawParameterValue(ParamIds::all[i]);
+        rawValues[i] = *raws[i];
+        parameterObjects[i] = apvts.getParameter(ParamIds::all[i]);
+        jassert(parameterObjects[i] != nullptr);
+        defaultValues[i] = parameterObjects[i]->convertFrom0to1(parameterObjects[i]->getDefaultValue());
+    }
 
     customShape = Uvo::defaultShape();
     undoStack.reserve(undoCapacity + 1); // + 1: the entry of an open gesture
@@ -166,8 +171,6 @@ double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool UvoAudioProcessor::acceptsMidi() const { return true; }
 bool UvoAudioProcessor::producesMidi() const { return false; }
 
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new UvoAudioProcessorEditor(*this); }
-
 bool UvoAudioProcessor::hasEditor() const { return true; }
 
 // One program. Hosts and validators list it, and an empty program name is
@@ -209,6 +212,34 @@ ParamSnapshot UvoAudioProcessor::getParams() const noexcept
     s.tension = rawOr(tensionParam, 0.0f) * 0.01f;
     s.smooth = rawOr(smoothParam, 0.0f) * 0.01f;
     return s;
+}
+
+juce::RangedAudioParameter& UvoAudioProcessor::parameter(EditorParam which)
+{
+    return *parameterObjects[(size_t) which];
+}
+
+float UvoAudioProcessor::parameterValue(EditorParam which) const noexcept
+{
+    const auto index = (size_t) which;
+    return rawOr(rawValues[index], defaultValues[index]);
+}
+
+void UvoAudioProcessor::setParameterValue(EditorParam which, float value)
+{
+    setParameterByName(ParamIds::all[(size_t) which], value);
+}
+
+double UvoAudioProcessor::engineTempo() const noexcept
+{
+    // The engine follows any finite host tempo above 1 BPM, else it plays at 120.
+    const double bpm = lastHostBpm.load(std::memory_order_relaxed);
+    return std::isfinite(bpm) && bpm > 1.0 ? bpm : 120.0;
+}
+
+void UvoAudioProcessor::setGridDivisions(int32_t divisions)
+{
+    gridDivisions.store(juce::jlimit(0, 32, divisions), std::memory_order_relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new UvoAudioProcessor(); }
