@@ -4,4 +4,4 @@
 #include "editor/UvoAudioProcessorEditor.h"
 #include "engine/UvoAudioProcessor.h"
 
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new UvoAudioProcessorEditor(*this); }
+juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new UvoAudioProcessorEditor(*this, *this); }

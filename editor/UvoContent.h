@@ -8,6 +8,7 @@
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/PillButton.h"
 #include "editor/widgets/PillGroup.h"
+#include "engine/EditorModel.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,8 +18,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class UvoAudioProcessor;
 
 // The grid chooser's segments: no grid, then 4, 8, 16 and 32 divisions.
 inline constexpr std::array<int, 5> gridDivisionChoices { 0, 4, 8, 16, 32 };
@@ -39,16 +38,16 @@ public:
     static constexpr int designWidth = 920;
     static constexpr int designHeight = 400;
 
-    explicit UvoContent(UvoAudioProcessor& processor);
+    explicit UvoContent(EditorModel& model);
     ~UvoContent() override;
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    // One refresh of the panel from the processor; the editor's timer calls it every 16 ms.
+    // One refresh of the panel from the model; the editor's timer calls it every 16 ms.
     void tick();
 
-    // The trigger-mode hint for the processor's current state.
+    // The trigger-mode hint for the model's current state.
     juce::String modeHintText() const;
 
     // Shows a short upper-case status message in the top line for 2.5 s of ticks (accent when
@@ -116,7 +115,7 @@ public:
     // it are blended onto the backdrop.
     static const std::array<juce::Rectangle<float>, 5> staticLayerAreas;
 
-    UvoAudioProcessor& processor;
+    EditorModel& model;
     LiquidLook look;
     CurveView curveView;
     CurveStrip curveStrip;
@@ -174,10 +173,6 @@ private:
 
     // Two rows of horizontally enlarged backdrop pixels; sized once per layer size.
     std::vector<juce::uint16> enlargeRows;
-
-    // The raw band and crossover values (JUCE's atomic parameter storage).
-    std::atomic<float>* bandValue = nullptr;
-    std::atomic<float>* crossoverValue = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoContent)
 };

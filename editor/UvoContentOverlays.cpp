@@ -4,7 +4,6 @@
 
 #include "editor/ShapeMenu.h"
 #include "editor/look/Drawing.h"
-#include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 #include "shapes/UserShapes.h"
@@ -63,7 +62,7 @@ void UvoContent::handleShapeMenuResult(int id, const juce::Array<juce::File>& fi
 
     if (id >= menuIdFactoryBase)
     {
-        processor.copyFactoryToCustom(id - menuIdFactoryBase);
+        model.copyFactoryToCustom(id - menuIdFactoryBase);
         setEditMode(true);
     }
     else if (id >= menuIdUserShapeBase)
@@ -72,7 +71,7 @@ void UvoContent::handleShapeMenuResult(int id, const juce::Array<juce::File>& fi
     }
     else if (id == menuIdSimplePump)
     {
-        processor.setCustomShape(Uvo::defaultShape());
+        model.setCustomShape(Uvo::defaultShape());
     }
     else if (id == menuIdOpenFolder)
     {
@@ -92,7 +91,7 @@ void UvoContent::loadUserShape(const juce::File& file)
         return;
     }
 
-    processor.setCustomShape(shape);
+    model.setCustomShape(shape);
     showStatus(toUpperFrench(shapeDisplayName(file)), true);
 }
 
@@ -105,8 +104,8 @@ void UvoContent::openSavePanel()
         return;
 
     // The custom curve when it is in use, else the shown factory curve as points.
-    const auto params = processor.getParams();
-    const auto shape = params.custom ? processor.readCustomShape().shape
+    const auto params = model.getParams();
+    const auto shape = params.custom ? model.readCustomShape().shape
                                      : Uvo::fitPointsToTable(Uvo::factoryTable(params.curve), Uvo::curveTableLast,
                                                              savedFactoryFitTolerance);
 
