@@ -3,6 +3,7 @@
 #include "ShapeEdits.h"
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
+#include "engine/EngineRules.h"
 #include "engine/ParamSnapshot.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
@@ -12,9 +13,6 @@
 namespace
 {
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
-
-// The same fit as the store's copy of a factory curve.
-constexpr float factoryFitTolerance = 0.006f;
 
 int roundHalfAway(float value) noexcept { return (int) std::lround(value); }
 
@@ -30,6 +28,14 @@ juce::String editCaption()
                 "DITER");
 }
 
+juce::StringArray rateLabels()
+{
+    juce::StringArray labels;
+    for (const auto& rate : EngineRules::rates)
+        labels.add(utf8(rate.label));
+    return labels;
+}
+
 juce::String factoryTitle(int index) { return toUpperFrench(utf8(Uvo::factoryCurveNames[validFactoryIndex(index)])); }
 } // namespace
 
@@ -41,11 +47,6 @@ int gridChoiceIndex(int divisions) noexcept
         if (gridDivisionChoices[i] == divisions)
             return (int) i;
     return 0;
-}
-
-juce::String curveDescription(int index)
-{
-    return utf8(Uvo::factoryCurveDescriptions[juce::jlimit(0, Uvo::numFactoryCurves - 1, index)]);
 }
 
 UvoContent::UvoContent(EditorModel& m)
@@ -63,7 +64,7 @@ UvoContent::UvoContent(EditorModel& m)
                     utf8("AUDIO : niveau des graves du sidechain qui relance la courbe")),
       crossoverKnob(&m.parameter(EditorParam::crossover), utf8("Fr\xc3\xa9q"), false,
                     utf8("Fr\xc3\xa9quence de s\xc3\xa9paration graves / aigus")),
-      rateGroup(m.parameter(EditorParam::rate), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false),
+      rateGroup(m.parameter(EditorParam::rate), rateLabels(), false),
       triggerGroup(m.parameter(EditorParam::trigger), { "SYNC", "MIDI", "AUDIO" }, false),
       bandGroup(m.parameter(EditorParam::band), { "PLEIN", "GRAVES", "AIGUS" }, true),
       gridChooser({ utf8("\xe2\x80\x94"), "4", "8", "16", "32" }), editButton(editCaption(), PillButton::editIcon),
@@ -196,9 +197,7 @@ void UvoContent::showStatus(const juce::String& text, bool ok)
 void UvoContent::applyShapeEdit(const std::function<void(Uvo::ShapeData&)>& edit)
 {
     const auto params = model.getParams();
-    auto shape = params.custom ? model.readCustomShape().shape
-                               : Uvo::fitPointsToTable(Uvo::factoryTable(validFactoryIndex(params.curve)),
-                                                       Uvo::curveTableLast, factoryFitTolerance);
+    auto shape = params.custom ? model.readCustomShape().shape : Uvo::factoryCurveAsShape(params.curve);
     if (edit)
         edit(shape);
     model.setCustomShape(shape);
@@ -288,13 +287,6 @@ juce::String UvoContent::overlayTextFor(int band, float crossoverHz, bool editMo
                     : juce::String();
 }
 
-double UvoContent::engineTempo(double hostBpm) noexcept
-{
-    // The engine follows any finite host tempo above 1 BPM (its cycle increments stay finite
-    // for every finite tempo at any sample rate it accepts), else it plays at 120.
-    return std::isfinite(hostBpm) && hostBpm > 1.0 ? hostBpm : 120.0;
-}
-
 juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, double hostBpm)
 {
     if (trigger == (int) TriggerMode::audio)
@@ -305,7 +297,7 @@ juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, doub
 
     // Whole BPM, ties to even. A tempo past the int range (a host may report anything) is
     // written from the double, never converted.
-    const double bpm = engineTempo(hostBpm);
+    const double bpm = EngineRules::tempoFor(hostBpm);
     const juce::String whole =
         bpm < 2.0e9 ? juce::String(juce::roundToInt(bpm)) : juce::String::formatted("%.0f", std::nearbyint(bpm));
     return utf8("SYNC  \xc2\xb7  ") + whole + " BPM";
@@ -401,7 +393,7 @@ void UvoContent::tick()
         else
         {
             curveTitle = factoryTitle(params.curve);
-            curveSubtitle = curveDescription(params.curve);
+            curveSubtitle = Uvo::curveDescription(params.curve);
         }
         animatedLayerDirty = true;
         staticLayerDirty = true;

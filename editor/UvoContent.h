@@ -26,9 +26,6 @@ inline constexpr std::array<int, 5> gridDivisionChoices { 0, 4, 8, 16, 32 };
 // pick (a restored state may hold 0..32) shows as "no grid".
 int gridChoiceIndex(int divisions) noexcept;
 
-// The description of factory curve `index`, clamped to the twelve curves.
-juce::String curveDescription(int index);
-
 // The editor's main panel, laid out once in a fixed 920 x 400 design space that the editor
 // window scales. It owns every control, carries out the curve actions, and keeps the texts
 // that it paints; the editor's 16 ms timer refreshes it through tick().
@@ -87,9 +84,6 @@ public:
     static juce::String frequencyText(float crossoverHz);
     static juce::String overlayTextFor(int band, float crossoverHz, bool editMode);
     static juce::String modeHintTextFor(int trigger, bool sidechainActive, double hostBpm);
-    // The tempo the engine plays at for a reported host tempo: any finite tempo above 1 BPM,
-    // else its default of 120.
-    static double engineTempo(double hostBpm) noexcept;
 
     // Where the tick reads the time (seconds) and the pointer. Empty: JUCE's high-resolution
     // counter and the desktop's mouse; tests set them.

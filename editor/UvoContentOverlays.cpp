@@ -8,12 +8,6 @@
 #include "shapes/CurveTables.h"
 #include "shapes/UserShapes.h"
 
-namespace
-{
-// The same fit as the store's copy of a factory curve.
-constexpr float savedFactoryFitTolerance = 0.006f;
-} // namespace
-
 //==============================================================================
 // MES COURBES
 
@@ -105,9 +99,7 @@ void UvoContent::openSavePanel()
 
     // The custom curve when it is in use, else the shown factory curve as points.
     const auto params = model.getParams();
-    const auto shape = params.custom ? model.readCustomShape().shape
-                                     : Uvo::fitPointsToTable(Uvo::factoryTable(params.curve), Uvo::curveTableLast,
-                                                             savedFactoryFitTolerance);
+    const auto shape = params.custom ? model.readCustomShape().shape : Uvo::factoryCurveAsShape(params.curve);
 
     savePanel = std::make_unique<ShapeSavePanel>(
         shape, "Ma courbe",

@@ -1,5 +1,7 @@
 #include "engine/UvoAudioProcessor.h"
 
+#include "engine/EngineRules.h"
+
 #include <cmath>
 
 namespace
@@ -57,7 +59,7 @@ void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
     engine.prepare(sampleRate);
     splitter.prepare(sampleRate);
 
-    splitter.settle(bandIndex(rawOr(bandParam, 0.0f)), rawOr(crossoverParam, 150.0f));
+    splitter.settle(bandIndex(rawOr(bandParam, 0.0f)), rawOr(crossoverParam, EngineRules::defaultCrossoverHz));
 }
 
 void UvoAudioProcessor::releaseResources() {}
@@ -142,7 +144,7 @@ void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     // Band: a change starts a 40 ms crossfade; the crossover is read once for
     // the whole block.
     splitter.changeBand(bandIndex(rawOr(bandParam, 0.0f)));
-    const float crossoverTarget = rawOr(crossoverParam, 150.0f);
+    const float crossoverTarget = rawOr(crossoverParam, EngineRules::defaultCrossoverHz);
 
     engine.beginBlock(input, numSamples);
 
@@ -232,14 +234,12 @@ void UvoAudioProcessor::setParameterValue(EditorParam which, float value)
 
 double UvoAudioProcessor::engineTempo() const noexcept
 {
-    // The engine follows any finite host tempo above 1 BPM, else it plays at 120.
-    const double bpm = lastHostBpm.load(std::memory_order_relaxed);
-    return std::isfinite(bpm) && bpm > 1.0 ? bpm : 120.0;
+    return EngineRules::tempoFor(lastHostBpm.load(std::memory_order_relaxed));
 }
 
 void UvoAudioProcessor::setGridDivisions(int32_t divisions)
 {
-    gridDivisions.store(juce::jlimit(0, 32, divisions), std::memory_order_relaxed);
+    gridDivisions.store(juce::jlimit(0, EngineRules::maxGridDivisions, divisions), std::memory_order_relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new UvoAudioProcessor(); }

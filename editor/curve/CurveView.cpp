@@ -6,6 +6,7 @@
 #include "editor/look/UiCaches.h"
 #include "engine/CurveTableExchange.h"
 #include "engine/EditorModel.h"
+#include "engine/EngineRules.h"
 #include "shapes/CurveSmoothing.h"
 
 #include <cmath>
@@ -35,16 +36,6 @@ constexpr float paramThreshold = 5e-4f;
 constexpr float liquidWaveHeight = 2.0f;
 // Room around a wave surface for its amplitude and antialiasing.
 constexpr float liquidBandMargin = liquidWaveHeight + 2.0f;
-
-// The same clamps as the engine: a NaN lands on a safe value.
-inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
-
-inline float clampTension(float t) noexcept
-{
-    if (t >= -1.0f && t <= 1.0f)
-        return t;
-    return t > 1.0f ? 1.0f : (t < -1.0f ? -1.0f : 0.0f);
-}
 
 inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
@@ -227,9 +218,9 @@ void CurveView::computeDisplayValues()
         source = smoothedTable.get();
     }
 
-    const float tension = clampTension(cachedTension);
+    const float tension = EngineRules::clampTension(cachedTension);
     const bool bends = tension > tensionThreshold || tension < -tensionThreshold;
-    const float amount = clampAmount(cachedAmount);
+    const float amount = EngineRules::clampAmount(cachedAmount);
     const float h = plotArea().getHeight();
     const float bottom = plotTop + h;
 

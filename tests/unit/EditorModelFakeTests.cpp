@@ -5,6 +5,7 @@
 #include "FakeEditorModel.h"
 #include "editor/UvoContent.h"
 #include "editor/widgets/CurveStrip.h"
+#include "engine/Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -129,8 +130,8 @@ TEST_F(CurveViewOnModel, DisplayValuesComeFromTheModel)
 }
 
 //==============================================================================
-// The main panel on the fake model: the tempo it shows is the model's, and the grid chooser
-// follows and writes the model's grid.
+// The main panel on the fake model: the tempo it shows is the model's, the grid chooser
+// follows and writes the model's grid, and the rate pills match the parameter's choices.
 TEST(UvoContentOnModel, TempoAndGridGoThroughTheModel)
 {
     const UiCacheGuard uiCaches;
@@ -153,6 +154,9 @@ TEST(UvoContentOnModel, TempoAndGridGoThroughTheModel)
     content.tick();
     EXPECT_EQ(content.modeHint, syncHint("140"));
     EXPECT_EQ(content.gridChooser.selected, 3);
+
+    // The rate pills and the host's rate choices come from one list.
+    EXPECT_EQ(content.rateGroup.labels.size(), rateChoices().size());
 
     ASSERT_TRUE(content.gridChooser.onChange);
     content.gridChooser.onChange(1);
