@@ -64,13 +64,7 @@ public:
         model.store(makeShape({ { 0.0f, 0.2f, 0.0f }, { 0.5f, 0.6f, 0.0f }, { 1.0f, 1.0f, 0.0f } }));
     }
 
-    juce::MouseEvent mouseAt(juce::Point<float> p)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(source, p, leftButton, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                                &view, &view, now, p, now, 1, false);
-    }
+    juce::MouseEvent mouseAt(juce::Point<float> p) { return mouseEventOn(view, p); }
 };
 
 TEST_F(CurveViewOnModel, PointDragIsOneGestureSnappedToTheModelsGrid)
