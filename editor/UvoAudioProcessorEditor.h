@@ -15,10 +15,7 @@ public:
     // The window belongs to `owner`; everything it shows and changes goes through `model`.
     UvoAudioProcessorEditor(juce::AudioProcessor& owner, EditorModel& model);
     // For a processor that is its own model.
-    template <typename Processor>
-    explicit UvoAudioProcessorEditor(Processor& p) : UvoAudioProcessorEditor(p, p)
-    {
-    }
+    template <typename Processor> explicit UvoAudioProcessorEditor(Processor& p) : UvoAudioProcessorEditor(p, p) {}
     ~UvoAudioProcessorEditor() override;
 
     void paint(juce::Graphics&) override;

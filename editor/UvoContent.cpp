@@ -56,7 +56,8 @@ UvoContent::UvoContent(EditorModel& m)
       tensionKnob(&m.parameter(EditorParam::tension), "Tension", true,
                   utf8("+ : plus s\xc3\xa8"
                        "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus longtemps)")),
-      smoothKnob(&m.parameter(EditorParam::smooth), "Lissage", false, utf8("Arrondit la courbe (les angles et les marches)")),
+      smoothKnob(&m.parameter(EditorParam::smooth), "Lissage", false,
+                 utf8("Arrondit la courbe (les angles et les marches)")),
       nudgeKnob(&m.parameter(EditorParam::nudge), "Nudge", true,
                 utf8("SYNC : d\xc3\xa9"
                      "cale la courbe (+ = plus tard) pour un kick qui n'attaque pas pile sur le temps")),

@@ -109,10 +109,7 @@ bool UvoAudioProcessor::redoShape()
     return true;
 }
 
-void UvoAudioProcessor::copyFactoryToCustom(int index)
-{
-    setCustomShape(Uvo::factoryCurveAsShape(index));
-}
+void UvoAudioProcessor::copyFactoryToCustom(int index) { setCustomShape(Uvo::factoryCurveAsShape(index)); }
 
 void UvoAudioProcessor::setParameterByName(const juce::String& id, float value)
 {

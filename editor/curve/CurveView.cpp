@@ -60,8 +60,8 @@ void removePoint(Uvo::ShapeData& shape, int index) noexcept
 } // namespace
 
 CurveView::CurveView(EditorModel& m)
-    : model(m), smoothedTable(std::make_unique<Uvo::CurveTable>()),
-      scratchTable(std::make_unique<Uvo::CurveTable>()), customTableCopy(std::make_unique<VersionedTable>())
+    : model(m), smoothedTable(std::make_unique<Uvo::CurveTable>()), scratchTable(std::make_unique<Uvo::CurveTable>()),
+      customTableCopy(std::make_unique<VersionedTable>())
 {
     helpText = juce::String::fromUTF8("clic : ajouter un point  \xc2\xb7  glisser : d\xc3\xa9placer  \xc2\xb7  "
                                       "poign\xc3\xa9"

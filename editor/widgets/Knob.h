@@ -15,8 +15,7 @@ class Knob : public juce::Component
 {
 public:
     // A null parameter leaves the slider free, with no reset value.
-    Knob(juce::RangedAudioParameter* parameter, const juce::String& caption, bool bipolar,
-         const juce::String& tooltip);
+    Knob(juce::RangedAudioParameter* parameter, const juce::String& caption, bool bipolar, const juce::String& tooltip);
     Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
          bool bipolar, const juce::String& tooltip);
     ~Knob() override;

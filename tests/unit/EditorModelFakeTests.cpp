@@ -34,8 +34,8 @@ TEST(CurveStripOnModel, HighlightFollowsTheModelAndTheTableIsReadOncePerVersion)
         { "curve index past the end", [](FakeEditorModel& m) { m.params.curve = 40; }, 11, true, 1 },
         { "custom on", [](FakeEditorModel& m) { m.params.custom = true; }, CurveStrip::customCell, true, 1 },
         { "still custom", [](FakeEditorModel&) {}, CurveStrip::customCell, false, 1 },
-        { "new curve version", [](FakeEditorModel& m) { m.store(Uvo::defaultShape(), 0.25f); },
-          CurveStrip::customCell, true, 2 },
+        { "new curve version", [](FakeEditorModel& m) { m.store(Uvo::defaultShape(), 0.25f); }, CurveStrip::customCell,
+          true, 2 },
         { "custom off and on", [](FakeEditorModel& m) { m.params.custom = !m.params.custom; }, 11, true, 2 },
     };
     for (const auto& step : steps)

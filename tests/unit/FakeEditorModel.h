@@ -21,9 +21,8 @@ public:
         for (size_t i = 0; i < parameters.size(); ++i)
         {
             const auto id = "p" + juce::String((int) i);
-            parameters[i] = std::make_unique<juce::AudioParameterFloat>(juce::ParameterID { id, 1 }, id,
-                                                                        juce::NormalisableRange<float>(0.0f, 100.0f),
-                                                                        0.0f);
+            parameters[i] = std::make_unique<juce::AudioParameterFloat>(
+                juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float>(0.0f, 100.0f), 0.0f);
         }
         table.version = version;
     }
@@ -56,17 +55,28 @@ public:
     {
         switch (which)
         {
-        case EditorParam::amount: return params.amount * 100.0f;
-        case EditorParam::curve: return (float) params.curve;
-        case EditorParam::rate: return (float) params.rate;
-        case EditorParam::trigger: return (float) params.trigger;
-        case EditorParam::nudge: return params.nudgeMs;
-        case EditorParam::threshold: return params.thresholdDb;
-        case EditorParam::custom: return params.custom ? 1.0f : 0.0f;
-        case EditorParam::tension: return params.tension * 100.0f;
-        case EditorParam::smooth: return params.smooth * 100.0f;
-        case EditorParam::band: return band;
-        case EditorParam::crossover: return crossoverHz;
+        case EditorParam::amount:
+            return params.amount * 100.0f;
+        case EditorParam::curve:
+            return (float) params.curve;
+        case EditorParam::rate:
+            return (float) params.rate;
+        case EditorParam::trigger:
+            return (float) params.trigger;
+        case EditorParam::nudge:
+            return params.nudgeMs;
+        case EditorParam::threshold:
+            return params.thresholdDb;
+        case EditorParam::custom:
+            return params.custom ? 1.0f : 0.0f;
+        case EditorParam::tension:
+            return params.tension * 100.0f;
+        case EditorParam::smooth:
+            return params.smooth * 100.0f;
+        case EditorParam::band:
+            return band;
+        case EditorParam::crossover:
+            return crossoverHz;
         }
         return 0.0f;
     }
