@@ -1,12 +1,11 @@
 #include "UvoAudioProcessorEditor.h"
 
 #include "editor/look/Palette.h"
-#include "engine/UvoAudioProcessor.h"
 
 #include <cmath>
 
-UvoAudioProcessorEditor::UvoAudioProcessorEditor(UvoAudioProcessor& p)
-    : juce::AudioProcessorEditor(p), content(p), tooltipWindow(this, 700)
+UvoAudioProcessorEditor::UvoAudioProcessorEditor(juce::AudioProcessor& p, EditorModel& model)
+    : juce::AudioProcessorEditor(p), content(model), tooltipWindow(this, 700)
 {
     // The tooltip window is our child, not the panel's: it needs the panel's look for its colours.
     tooltipWindow.setLookAndFeel(&content.look);

@@ -2,10 +2,9 @@
 
 #include "editor/UvoContent.h"
 #include "editor/look/UiCaches.h"
+#include "engine/EditorModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-class UvoAudioProcessor;
 
 // The plug-in window: the main panel laid out in its 920 x 400 design space and scaled to the
 // window's width, resizable from 644 x 280 to 1840 x 800 at the ratio 2.3, refreshed by a
@@ -13,7 +12,10 @@ class UvoAudioProcessor;
 class UvoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    explicit UvoAudioProcessorEditor(UvoAudioProcessor& processor);
+    // The window belongs to `owner`; everything it shows and changes goes through `model`.
+    UvoAudioProcessorEditor(juce::AudioProcessor& owner, EditorModel& model);
+    // For a processor that is its own model.
+    template <typename Processor> explicit UvoAudioProcessorEditor(Processor& p) : UvoAudioProcessorEditor(p, p) {}
     ~UvoAudioProcessorEditor() override;
 
     void paint(juce::Graphics&) override;

@@ -5,8 +5,8 @@
 #include "editor/ShapeMenu.h"
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
+#include "engine/EngineRules.h"
 #include "engine/ParamSnapshot.h"
-#include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 
@@ -15,9 +15,6 @@
 namespace
 {
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
-
-// The same fit as the store's copy of a factory curve.
-constexpr float factoryFitTolerance = 0.006f;
 
 int roundHalfAway(float value) noexcept { return (int) std::lround(value); }
 
@@ -33,6 +30,14 @@ juce::String editCaption()
                 "DITER");
 }
 
+juce::StringArray rateLabels()
+{
+    juce::StringArray labels;
+    for (const auto& rate : EngineRules::rates)
+        labels.add(utf8(rate.label));
+    return labels;
+}
+
 juce::String factoryTitle(int index) { return toUpperFrench(utf8(Uvo::factoryCurveNames[validFactoryIndex(index)])); }
 } // namespace
 
@@ -46,38 +51,31 @@ int gridChoiceIndex(int divisions) noexcept
     return 0;
 }
 
-juce::String curveDescription(int index)
-{
-    return utf8(Uvo::factoryCurveDescriptions[juce::jlimit(0, Uvo::numFactoryCurves - 1, index)]);
-}
-
-UvoContent::UvoContent(UvoAudioProcessor& p)
-    : processor(p), curveView(p), curveStrip(&p),
-      amountKnob(p.apvts, "amount", "Amount", false,
+UvoContent::UvoContent(EditorModel& m)
+    : model(m), curveView(m), curveStrip(&m),
+      amountKnob(&m.parameter(EditorParam::amount), "Amount", false,
                  utf8("Profondeur de la baisse de volume (0 % : le son passe intact)")),
-      tensionKnob(p.apvts, "tension", "Tension", true,
+      tensionKnob(&m.parameter(EditorParam::tension), "Tension", true,
                   utf8("+ : plus s\xc3\xa8"
                        "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus longtemps)")),
-      smoothKnob(p.apvts, "smooth", "Lissage", false, utf8("Arrondit la courbe (les angles et les marches)")),
-      nudgeKnob(p.apvts, "nudge", "Nudge", true,
+      smoothKnob(&m.parameter(EditorParam::smooth), "Lissage", false,
+                 utf8("Arrondit la courbe (les angles et les marches)")),
+      nudgeKnob(&m.parameter(EditorParam::nudge), "Nudge", true,
                 utf8("SYNC : d\xc3\xa9"
                      "cale la courbe (+ = plus tard) pour un kick qui n'attaque pas pile sur le temps")),
-      thresholdKnob(p.apvts, "threshold", "Seuil", false,
+      thresholdKnob(&m.parameter(EditorParam::threshold), "Seuil", false,
                     utf8("AUDIO : niveau des graves du sidechain qui relance la courbe")),
-      crossoverKnob(p.apvts, "crossover", utf8("Fr\xc3\xa9q"), false,
+      crossoverKnob(&m.parameter(EditorParam::crossover), utf8("Fr\xc3\xa9q"), false,
                     utf8("Fr\xc3\xa9quence de s\xc3\xa9paration graves / aigus")),
-      rateGroup(*p.apvts.getParameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false),
-      triggerGroup(*p.apvts.getParameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false),
-      bandGroup(*p.apvts.getParameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true),
+      rateGroup(m.parameter(EditorParam::rate), rateLabels(), false),
+      triggerGroup(m.parameter(EditorParam::trigger), { "SYNC", "MIDI", "AUDIO" }, false),
+      bandGroup(m.parameter(EditorParam::band), { "PLEIN", "GRAVES", "AIGUS" }, true),
       gridChooser({ utf8("\xe2\x80\x94"), "4", "8", "16", "32" }), editButton(editCaption(), PillButton::editIcon),
       undoButton({}, PillButton::undoIcon), redoButton({}, PillButton::redoIcon),
       mirrorButton("MIROIR", PillButton::mirrorIcon), invertButton("INVERSER", PillButton::invertIcon),
       clearButton("EFFACER", PillButton::clearIcon), myCurvesButton("MES COURBES", PillButton::listIcon),
       saveButton("ENREGISTRER", PillButton::saveIcon), infoButton("Uvo"), versionText(ProductInfo::versionLabel())
 {
-    bandValue = processor.apvts.getRawParameterValue("band");
-    crossoverValue = processor.apvts.getRawParameterValue("crossover");
-
     gridChooser.fontHeight = 8.2f;
     gridChooser.selected = 0;
     gridChooser.setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -126,8 +124,8 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
                                 "diteur (divisions de la courbe). Alt pendant le geste : sans aimant"));
 
     editButton.onClick = [this] { setEditMode(!curveView.isEditMode()); };
-    undoButton.onClick = [this] { processor.undoShape(); };
-    redoButton.onClick = [this] { processor.redoShape(); };
+    undoButton.onClick = [this] { model.undoShape(); };
+    redoButton.onClick = [this] { model.redoShape(); };
     mirrorButton.onClick = [this] { applyShapeEdit(mirrorShape); };
     invertButton.onClick = [this] { applyShapeEdit(invertShape); };
     clearButton.onClick = [this] { applyShapeEdit(clearShape); };
@@ -139,12 +137,12 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
 
     curveStrip.onSelect = [this](int cell) { handleCurveSelect(cell); };
 
-    gridChooser.selected = gridChoiceIndex(processor.gridDivisions.load(std::memory_order_relaxed));
+    gridChooser.selected = gridChoiceIndex(model.getGridDivisions());
     gridChooser.repaint();
     gridChooser.onChange = [this](int segment)
     {
         const auto index = (size_t) juce::jlimit(0, (int) gridDivisionChoices.size() - 1, segment);
-        processor.gridDivisions.store(gridDivisionChoices[index], std::memory_order_relaxed);
+        model.setGridDivisions(gridDivisionChoices[index]);
     };
 
     modeHint = modeHintText();
@@ -202,20 +200,18 @@ void UvoContent::showStatus(const juce::String& text, bool ok)
 
 void UvoContent::applyShapeEdit(const std::function<void(Uvo::ShapeData&)>& edit)
 {
-    const auto params = processor.getParams();
-    auto shape = params.custom ? processor.readCustomShape().shape
-                               : Uvo::fitPointsToTable(Uvo::factoryTable(validFactoryIndex(params.curve)),
-                                                       Uvo::curveTableLast, factoryFitTolerance);
+    const auto params = model.getParams();
+    auto shape = params.custom ? model.readCustomShape().shape : Uvo::factoryCurveAsShape(params.curve);
     if (edit)
         edit(shape);
-    processor.setCustomShape(shape);
+    model.setCustomShape(shape);
 }
 
 void UvoContent::setEditMode(bool on)
 {
-    const auto params = processor.getParams();
+    const auto params = model.getParams();
     if (on && !params.custom)
-        processor.copyFactoryToCustom(params.curve);
+        model.copyFactoryToCustom(params.curve);
 
     if (on != curveView.isEditMode())
         curveView.setEditMode(on);
@@ -229,11 +225,11 @@ void UvoContent::handleCurveSelect(int cell)
 {
     if (cell == Uvo::numFactoryCurves)
     {
-        processor.setParameterByName("custom", 1.0f);
+        model.setParameterValue(EditorParam::custom, 1.0f);
     }
     else if (curveView.isEditMode())
     {
-        processor.copyFactoryToCustom(cell);
+        model.copyFactoryToCustom(cell);
         showStatus(utf8("COPI\xc3\x89"
                         "E : ")
                        + factoryTitle(cell),
@@ -241,8 +237,8 @@ void UvoContent::handleCurveSelect(int cell)
     }
     else
     {
-        processor.setParameterByName("curve", (float) cell);
-        processor.setParameterByName("custom", 0.0f);
+        model.setParameterValue(EditorParam::curve, (float) cell);
+        model.setParameterValue(EditorParam::custom, 0.0f);
     }
 }
 
@@ -295,13 +291,6 @@ juce::String UvoContent::overlayTextFor(int band, float crossoverHz, bool editMo
                     : juce::String();
 }
 
-double UvoContent::engineTempo(double hostBpm) noexcept
-{
-    // The engine follows any finite host tempo above 1 BPM (its cycle increments stay finite
-    // for every finite tempo at any sample rate it accepts), else it plays at 120.
-    return std::isfinite(hostBpm) && hostBpm > 1.0 ? hostBpm : 120.0;
-}
-
 juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, double hostBpm)
 {
     if (trigger == (int) TriggerMode::audio)
@@ -312,7 +301,7 @@ juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, doub
 
     // Whole BPM, ties to even. A tempo past the int range (a host may report anything) is
     // written from the double, never converted.
-    const double bpm = engineTempo(hostBpm);
+    const double bpm = EngineRules::tempoFor(hostBpm);
     const juce::String whole =
         bpm < 2.0e9 ? juce::String(juce::roundToInt(bpm)) : juce::String::formatted("%.0f", std::nearbyint(bpm));
     return utf8("SYNC  \xc2\xb7  ") + whole + " BPM";
@@ -320,8 +309,7 @@ juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, doub
 
 juce::String UvoContent::modeHintText() const
 {
-    return modeHintTextFor(processor.getParams().trigger, processor.sidechainActive.load(std::memory_order_relaxed),
-                           processor.lastHostBpm.load(std::memory_order_relaxed));
+    return modeHintTextFor(model.getParams().trigger, model.isSidechainActive(), model.engineTempo());
 }
 
 //==============================================================================
@@ -347,7 +335,7 @@ UvoContent::PointerState UvoContent::pointerState() const
 void UvoContent::tick()
 {
     // A state restored while the window is open may bring another grid: the chooser follows.
-    const int gridIndex = gridChoiceIndex(processor.gridDivisions.load(std::memory_order_relaxed));
+    const int gridIndex = gridChoiceIndex(model.getGridDivisions());
     if (gridIndex != gridChooser.selected)
     {
         gridChooser.selected = gridIndex;
@@ -359,9 +347,9 @@ void UvoContent::tick()
     curveStrip.refreshFromProcessor();
 
     // This tick's parameters.
-    const auto params = processor.getParams();
-    const int band = roundHalfAway(bandValue != nullptr ? bandValue->load(std::memory_order_relaxed) : 0.0f);
-    const float crossover = crossoverValue != nullptr ? crossoverValue->load(std::memory_order_relaxed) : 150.0f;
+    const auto params = model.getParams();
+    const int band = roundHalfAway(model.parameterValue(EditorParam::band));
+    const float crossover = model.parameterValue(EditorParam::crossover);
 
     // Knobs that do nothing in the current mode are dimmed, not disabled.
     if (params.trigger != lastTrigger || band != lastBand)
@@ -382,8 +370,8 @@ void UvoContent::tick()
     }
 
     // Undo and redo.
-    const bool canUndo = processor.canUndoShape();
-    const bool canRedo = processor.canRedoShape();
+    const bool canUndo = model.canUndoShape();
+    const bool canRedo = model.canRedoShape();
     if (!enablementApplied || canUndo != undoEnabled || canRedo != redoEnabled)
     {
         enablementApplied = true;
@@ -409,7 +397,7 @@ void UvoContent::tick()
         else
         {
             curveTitle = factoryTitle(params.curve);
-            curveSubtitle = curveDescription(params.curve);
+            curveSubtitle = Uvo::curveDescription(params.curve);
         }
         animatedLayerDirty = true;
         staticLayerDirty = true;
@@ -418,8 +406,8 @@ void UvoContent::tick()
 
     // Mode hint, keyed on the mode, the side-chain and the tempo in tenths.
     {
-        const bool sidechain = processor.sidechainActive.load(std::memory_order_relaxed);
-        const double bpm = engineTempo(processor.lastHostBpm.load(std::memory_order_relaxed));
+        const bool sidechain = model.isSidechainActive();
+        const double bpm = model.engineTempo();
         const int key = params.trigger * 2 + (sidechain ? 1 : 0);
         // Tenths, ties to even; past 1e15 every double is already a whole number.
         const double tempoKey = bpm < 1.0e15 ? std::nearbyint(bpm * 10.0) : bpm;

@@ -8,6 +8,7 @@
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/PillButton.h"
 #include "editor/widgets/PillGroup.h"
+#include "engine/EditorModel.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,17 +19,12 @@
 #include <memory>
 #include <vector>
 
-class UvoAudioProcessor;
-
 // The grid chooser's segments: no grid, then 4, 8, 16 and 32 divisions.
 inline constexpr std::array<int, 5> gridDivisionChoices { 0, 4, 8, 16, 32 };
 
 // The chooser segment that shows a number of grid divisions; any value the chooser cannot
 // pick (a restored state may hold 0..32) shows as "no grid".
 int gridChoiceIndex(int divisions) noexcept;
-
-// The description of factory curve `index`, clamped to the twelve curves.
-juce::String curveDescription(int index);
 
 // The editor's main panel, laid out once in a fixed 920 x 400 design space that the editor
 // window scales. It owns every control, carries out the curve actions, and keeps the texts
@@ -39,16 +35,16 @@ public:
     static constexpr int designWidth = 920;
     static constexpr int designHeight = 400;
 
-    explicit UvoContent(UvoAudioProcessor& processor);
+    explicit UvoContent(EditorModel& model);
     ~UvoContent() override;
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    // One refresh of the panel from the processor; the editor's timer calls it every 16 ms.
+    // One refresh of the panel from the model; the editor's timer calls it every 16 ms.
     void tick();
 
-    // The trigger-mode hint for the processor's current state.
+    // The trigger-mode hint for the model's current state.
     juce::String modeHintText() const;
 
     // Shows a short upper-case status message in the top line for 2.5 s of ticks (accent when
@@ -88,9 +84,6 @@ public:
     static juce::String frequencyText(float crossoverHz);
     static juce::String overlayTextFor(int band, float crossoverHz, bool editMode);
     static juce::String modeHintTextFor(int trigger, bool sidechainActive, double hostBpm);
-    // The tempo the engine plays at for a reported host tempo: any finite tempo above 1 BPM,
-    // else its default of 120.
-    static double engineTempo(double hostBpm) noexcept;
 
     // Where the tick reads the time (seconds) and the pointer. Empty: JUCE's high-resolution
     // counter and the desktop's mouse; tests set them.
@@ -116,7 +109,7 @@ public:
     // it are blended onto the backdrop.
     static const std::array<juce::Rectangle<float>, 5> staticLayerAreas;
 
-    UvoAudioProcessor& processor;
+    EditorModel& model;
     LiquidLook look;
     CurveView curveView;
     CurveStrip curveStrip;
@@ -174,10 +167,6 @@ private:
 
     // Two rows of horizontally enlarged backdrop pixels; sized once per layer size.
     std::vector<juce::uint16> enlargeRows;
-
-    // The raw band and crossover values (JUCE's atomic parameter storage).
-    std::atomic<float>* bandValue = nullptr;
-    std::atomic<float>* crossoverValue = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoContent)
 };

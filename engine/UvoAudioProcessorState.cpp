@@ -1,5 +1,6 @@
 #include "engine/UvoAudioProcessor.h"
 
+#include "engine/EngineRules.h"
 #include "shapes/SafeXml.h"
 #include "shapes/ShapeData.h"
 
@@ -24,7 +25,7 @@ const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 constexpr int defaultGrid = 8;
-constexpr int maxGrid = 32;
+constexpr int maxGrid = EngineRules::maxGridDivisions;
 
 // Far more elements than any state we write (the root, one PARAM per
 // parameter, SHAPE and EDITOR), yet few enough that the XML reader's recursion

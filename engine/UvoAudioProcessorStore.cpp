@@ -14,11 +14,6 @@
 
 #include <cmath>
 
-namespace
-{
-constexpr float fitTolerance = 0.006f;
-} // namespace
-
 void UvoAudioProcessor::pushUndoEntry(const Uvo::ShapeData& shape)
 {
     while (undoStack.size() >= undoCapacity)
@@ -114,10 +109,7 @@ bool UvoAudioProcessor::redoShape()
     return true;
 }
 
-void UvoAudioProcessor::copyFactoryToCustom(int index)
-{
-    setCustomShape(Uvo::fitPointsToTable(Uvo::factoryTable(index), Uvo::curveTableLast, fitTolerance));
-}
+void UvoAudioProcessor::copyFactoryToCustom(int index) { setCustomShape(Uvo::factoryCurveAsShape(index)); }
 
 void UvoAudioProcessor::setParameterByName(const juce::String& id, float value)
 {

@@ -5,7 +5,8 @@
 #include "editor/look/PixelBlend.h"
 #include "editor/look/UiCaches.h"
 #include "engine/CurveTableExchange.h"
-#include "engine/UvoAudioProcessor.h"
+#include "engine/EditorModel.h"
+#include "engine/EngineRules.h"
 #include "shapes/CurveSmoothing.h"
 
 #include <cmath>
@@ -36,16 +37,6 @@ constexpr float liquidWaveHeight = 2.0f;
 // Room around a wave surface for its amplitude and antialiasing.
 constexpr float liquidBandMargin = liquidWaveHeight + 2.0f;
 
-// The same clamps as the engine: a NaN lands on a safe value.
-inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
-
-inline float clampTension(float t) noexcept
-{
-    if (t >= -1.0f && t <= 1.0f)
-        return t;
-    return t > 1.0f ? 1.0f : (t < -1.0f ? -1.0f : 0.0f);
-}
-
 inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 inline juce::Colour withAlphaByte(juce::Colour c, int alpha) { return c.withAlpha((juce::uint8) alpha); }
@@ -68,9 +59,9 @@ void removePoint(Uvo::ShapeData& shape, int index) noexcept
 }
 } // namespace
 
-CurveView::CurveView(UvoAudioProcessor& p)
-    : processor(p), smoothedTable(std::make_unique<Uvo::CurveTable>()),
-      scratchTable(std::make_unique<Uvo::CurveTable>()), customTableCopy(std::make_unique<VersionedTable>())
+CurveView::CurveView(EditorModel& m)
+    : model(m), smoothedTable(std::make_unique<Uvo::CurveTable>()), scratchTable(std::make_unique<Uvo::CurveTable>()),
+      customTableCopy(std::make_unique<VersionedTable>())
 {
     helpText = juce::String::fromUTF8("clic : ajouter un point  \xc2\xb7  glisser : d\xc3\xa9placer  \xc2\xb7  "
                                       "poign\xc3\xa9"
@@ -84,7 +75,7 @@ CurveView::~CurveView()
     // An editor closed in the middle of a drag must not leave the store's gesture open: it
     // would swallow every later undo entry.
     if (gestureOpen)
-        processor.endShapeEdit();
+        model.endShapeEdit();
 }
 
 //==============================================================================
@@ -112,7 +103,7 @@ juce::Point<float> CurveView::fromScreen(juce::Point<float> position) const noex
 
 float CurveView::snapX(float x, bool noSnap) const noexcept
 {
-    const int grid = processor.gridDivisions.load(std::memory_order_relaxed);
+    const int grid = model.getGridDivisions();
     if (noSnap || grid <= 0)
         return x;
     const auto g = (float) grid;
@@ -121,7 +112,7 @@ float CurveView::snapX(float x, bool noSnap) const noexcept
 
 float CurveView::snapY(float y, bool noSnap) const noexcept
 {
-    if (noSnap || processor.gridDivisions.load(std::memory_order_relaxed) <= 0)
+    if (noSnap || model.getGridDivisions() <= 0)
         return y;
     return std::round(levelSnapSteps * y) / levelSnapSteps;
 }
@@ -150,7 +141,7 @@ CurveView::Hit CurveView::hitTestCurve(juce::Point<float> position) const
     if (!editMode)
         return {};
 
-    const auto shape = processor.readCustomShape().shape;
+    const auto shape = model.readCustomShape().shape;
     const int n = clampedPointCount(shape);
 
     Hit hit;
@@ -212,7 +203,7 @@ void CurveView::computeDisplayValues()
     const Uvo::CurveTable* source = nullptr;
     if (cachedCustom)
     {
-        processor.readCustomTable(*customTableCopy);
+        model.readCustomTable(*customTableCopy);
         source = &customTableCopy->table;
     }
     else
@@ -227,9 +218,9 @@ void CurveView::computeDisplayValues()
         source = smoothedTable.get();
     }
 
-    const float tension = clampTension(cachedTension);
+    const float tension = EngineRules::clampTension(cachedTension);
     const bool bends = tension > tensionThreshold || tension < -tensionThreshold;
-    const float amount = clampAmount(cachedAmount);
+    const float amount = EngineRules::clampAmount(cachedAmount);
     const float h = plotArea().getHeight();
     const float bottom = plotTop + h;
 
@@ -267,7 +258,7 @@ void CurveView::rebuildPaths()
     shapeLine.clear();
     if (editMode)
     {
-        shownShape = processor.readCustomShape().shape;
+        shownShape = model.readCustomShape().shape;
         const int n = clampedPointCount(shownShape);
         const auto& pts = shownShape.points;
 
@@ -349,7 +340,7 @@ void CurveView::paintGridLayer(float scale)
     g.setColour(editMode ? withAlphaByte(Palette::accent, 89) : withAlphaByte(Palette::white, 13));
     g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(W - 1.0f, 0.0f), juce::jmax(H - 1.0f, 0.0f), 10.0f, 1.0f);
 
-    const int grid = processor.gridDivisions.load(std::memory_order_relaxed);
+    const int grid = model.getGridDivisions();
     const bool fineGrid = editMode && grid > 0;
     const int columns = fineGrid ? grid : 4;
     const int rows = fineGrid ? 8 : 2;
@@ -901,9 +892,9 @@ void CurveView::resized()
 //==============================================================================
 bool CurveView::refreshFromProcessor()
 {
-    const auto q = processor.getParams();
-    const int32_t grid = processor.gridDivisions.load(std::memory_order_relaxed);
-    const int32_t version = processor.readShapeVersion();
+    const auto q = model.getParams();
+    const int32_t grid = model.getGridDivisions();
+    const int32_t version = model.readShapeVersion();
 
     if (q.curve != cachedCurve || q.custom != cachedCustom || std::abs(q.amount - cachedAmount) > paramThreshold
         || q.rate != cachedRate || std::abs(q.tension - cachedTension) > paramThreshold
@@ -925,9 +916,9 @@ bool CurveView::refreshFromProcessor()
         gridLayerDirty = true;
     }
 
-    float phase = processor.readDisplayPhase();
-    float gain = processor.readDisplayGain();
-    const int32_t triggers = processor.readTriggerCount();
+    float phase = model.readDisplayPhase();
+    float gain = model.readDisplayGain();
+    const int32_t triggers = model.readTriggerCount();
     // The engine never publishes a non-finite value; should one arrive, it must not stick in
     // the smoothed level or reach a path.
     if (!std::isfinite(phase))
@@ -1063,7 +1054,7 @@ void CurveView::setOverlayText(const juce::String& text)
 //==============================================================================
 void CurveView::commitShape(const Uvo::ShapeData& shape)
 {
-    processor.setCustomShape(shape);
+    model.setCustomShape(shape);
     pathsDirty = true;
     repaint();
 }
@@ -1072,7 +1063,7 @@ void CurveView::grab(int kind, int index, juce::Point<float> position)
 {
     dragKind = kind;
     dragIndex = index;
-    dragStartShape = processor.readCustomShape().shape;
+    dragStartShape = model.readCustomShape().shape;
     dragging = true;
     dragStartPosition = position;
     dragStartCurvature = 0.0f;
@@ -1084,7 +1075,7 @@ void CurveView::grab(int kind, int index, juce::Point<float> position)
 
 void CurveView::openGesture()
 {
-    processor.beginShapeEdit();
+    model.beginShapeEdit();
     gestureOpen = true;
 }
 
@@ -1126,7 +1117,7 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
         return;
 
     const bool noSnap = noSnapHeld(e);
-    auto shape = processor.readCustomShape().shape;
+    auto shape = model.readCustomShape().shape;
     const int n = clampedPointCount(shape);
     const auto hit = hitTestCurve(e.position);
 
@@ -1224,7 +1215,7 @@ void CurveView::mouseUp(const juce::MouseEvent& e)
     if (gestureOpen)
     {
         gestureOpen = false;
-        processor.endShapeEdit();
+        model.endShapeEdit();
     }
 
     dragging = false;
@@ -1246,7 +1237,7 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
     if (!editMode || e.mods.isRightButtonDown())
         return;
 
-    auto shape = processor.readCustomShape().shape;
+    auto shape = model.readCustomShape().shape;
     const int n = clampedPointCount(shape);
     const auto hit = hitTestCurve(e.position);
 
@@ -1266,7 +1257,7 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
     // the gesture, so the whole double click is one undo step.
     if (dragging)
     {
-        dragStartShape = processor.readCustomShape().shape;
+        dragStartShape = model.readCustomShape().shape;
         dragKind = 0;
         dragIndex = -1;
         overlayLayerDirty = true;

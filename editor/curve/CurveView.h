@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-class UvoAudioProcessor;
+class EditorModel;
 struct VersionedTable;
 struct LiquidBody;
 
@@ -22,12 +22,12 @@ struct LiquidBody;
 // Background/grid and curve/points/texts are two cached images rendered at the physical pixel
 // scale; only the liquid, the pulse and the playhead are drawn on every paint.
 //
-// Message thread only. The custom curve, its table and version are read through the processor's
+// Message thread only. The custom curve, its table and version are read through the model's
 // read interface and changed only through its store operations.
 class CurveView : public juce::Component
 {
 public:
-    explicit CurveView(UvoAudioProcessor& processor);
+    explicit CurveView(EditorModel& model);
     ~CurveView() override;
 
     void mouseMove(const juce::MouseEvent& e) override;
@@ -160,7 +160,7 @@ private:
     float liquidSurface() const noexcept;
     void repaintMovedParts(bool pulseShown);
 
-    UvoAudioProcessor& processor;
+    EditorModel& model;
     int32_t cachedCurve = -1;
     int32_t cachedRate = -1;
     int32_t cachedGrid = -1;

@@ -14,6 +14,8 @@
 class Knob : public juce::Component
 {
 public:
+    // A null parameter leaves the slider free, with no reset value.
+    Knob(juce::RangedAudioParameter* parameter, const juce::String& caption, bool bipolar, const juce::String& tooltip);
     Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
          bool bipolar, const juce::String& tooltip);
     ~Knob() override;
@@ -23,7 +25,7 @@ public:
     int textBoxHeight = 14;
     juce::Label label;
     juce::Slider slider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)

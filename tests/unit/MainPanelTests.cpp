@@ -318,8 +318,8 @@ TEST_F(MainPanel, TitleAndSubtitleFollowTheCurveShown)
         EXPECT_EQ(content.titleKey, c.custom ? 1000 : (int) c.curve);
         EXPECT_TRUE(content.staticLayerDirty) << c.title;
     }
-    EXPECT_EQ(curveDescription(-3), utf8(Uvo::factoryCurveDescriptions[0]));
-    EXPECT_EQ(curveDescription(40), utf8(Uvo::factoryCurveDescriptions[11]));
+    EXPECT_EQ(Uvo::curveDescription(-3), utf8(Uvo::factoryCurveDescriptions[0]));
+    EXPECT_EQ(Uvo::curveDescription(40), utf8(Uvo::factoryCurveDescriptions[11]));
 }
 
 TEST(ModeHint, TextsForEveryModeAndTempo)
