@@ -13,6 +13,7 @@ packages=(
     libgl-dev
     locales         # fr_FR.UTF-8: number texts must not follow a decimal-comma locale
     xvfb xauth      # a virtual display for the tests that open real windows
+    libxtst6        # real pointer input for those tests (the XTEST extension)
 )
 
 # The locale the tests look for: French writes 1,5 where C writes 1.5.

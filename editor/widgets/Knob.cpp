@@ -23,15 +23,24 @@ Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parame
     addAndMakeVisible(slider);
 
     // An unknown id leaves the slider free, with no reset value.
-    if (auto* parameter = state.getParameter(parameterId))
+    parameter = state.getParameter(parameterId);
+    if (parameter != nullptr)
     {
         attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, parameterId, slider);
         slider.setDoubleClickReturnValue(true, (double) parameter->convertFrom0to1(parameter->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
     }
+
+    // The attachment begins and ends the host gesture around a drag; these follow it.
+    slider.onDragStart = [this] { dragGestureOpen = true; };
+    slider.onDragEnd = [this] { dragGestureOpen = false; };
 }
 
-Knob::~Knob() = default;
+Knob::~Knob()
+{
+    if (dragGestureOpen && parameter != nullptr)
+        parameter->endChangeGesture();
+}
 
 void Knob::resized()
 {
