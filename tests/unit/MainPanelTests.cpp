@@ -646,6 +646,67 @@ TEST_F(MainPanel, EditsOfTheCustomCurveUndoAndRedoThroughTheStore)
     EXPECT_EQ(processor.readShapeVersion(), version);
 }
 
+// Keyboard focus can stay on a pill button while the pointer drags a point of the curve: Return
+// then runs the button in the middle of the drag. The button's change stays, the drag stops, and
+// undo walks back through every curve shown, the drag as one step.
+TEST_F(MainPanel, ReturnOnAButtonDuringACurveDragKeepsEveryCurve)
+{
+    const auto start = shapeOf({ { 0.0f, 0.1f, 0.0f }, { 0.5f, 0.4f, 0.0f }, { 1.0f, 0.9f, 0.0f } });
+    for (const bool mirror : { true, false })
+    {
+        SCOPED_TRACE(mirror ? "MIROIR" : "ANNULER");
+        processor.setCustomShape(start);
+        content.setEditMode(true);
+        tick();
+
+        auto& view = content.curveView;
+        const auto point = view.toScreen(0.5f, 0.4f);
+        const auto event = [&](juce::Point<float> p, juce::ModifierKeys mods)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now,
+                                    point, now, 1, p != point);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        view.mouseDown(event(point, left));
+        view.mouseDrag(event(point + juce::Point<float>(0.0f, -46.0f), left));
+        const auto dragged = processor.readCustomShape().shape;
+        ASSERT_NE(dragged, start);
+        tick(); // enables ANNULER
+
+        juce::Component& button = mirror ? content.mirrorButton : content.undoButton;
+        ASSERT_TRUE(button.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        pumpMessages(50); // the click is posted
+        tick();
+        EXPECT_FALSE(view.isDragging());
+
+        auto mirrored = dragged;
+        mirrorShape(mirrored);
+        const auto afterButton = mirror ? mirrored : start;
+        EXPECT_EQ(processor.readCustomShape().shape, afterButton);
+
+        view.mouseDrag(event(point + juce::Point<float>(0.0f, 30.0f), left));
+        view.mouseUp(event(point + juce::Point<float>(0.0f, 30.0f), {}));
+        EXPECT_EQ(processor.readCustomShape().shape, afterButton);
+
+        if (mirror)
+        {
+            ASSERT_TRUE(processor.undoShape());
+            EXPECT_EQ(processor.readCustomShape().shape, dragged);
+            ASSERT_TRUE(processor.undoShape());
+        }
+        else
+        {
+            ASSERT_TRUE(processor.redoShape());
+            EXPECT_EQ(processor.readCustomShape().shape, dragged);
+            ASSERT_TRUE(processor.undoShape());
+        }
+        EXPECT_EQ(processor.readCustomShape().shape, start);
+        content.setEditMode(false);
+    }
+}
+
 TEST_F(MainPanel, EditModeCopiesTheShownFactoryCurveFirst)
 {
     processor.setParameterByName("curve", 7.0f);
