@@ -2,6 +2,7 @@
 // plug-in's view, the plug-in's timer runs through the host's event loop, the host resizes the
 // window through the view's size constraint, and windows open and close in any order.
 
+#include "common/GestureLog.h"
 #include "common/MessagePump.h"
 #include "host/FakePointer.h"
 #include "host/HostFixture.h"
@@ -78,28 +79,6 @@ protected:
     }
 
     host::StderrCapture capture;
-};
-
-// The automation gestures the host sees, by parameter name, in order.
-struct GestureLog final : juce::AudioProcessorListener
-{
-    juce::StringArray begun, ended;
-
-    static juce::String nameOf(juce::AudioProcessor* p, int index)
-    {
-        auto* param = p->getParameters()[index];
-        return param != nullptr ? param->getName(100) : juce::String("?");
-    }
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor* p, int index) override
-    {
-        begun.add(nameOf(p, index));
-    }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor* p, int index) override
-    {
-        ended.add(nameOf(p, index));
-    }
 };
 
 // Moves the pointer in small steps, letting both sides handle each one.

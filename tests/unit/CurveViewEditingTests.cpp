@@ -37,6 +37,19 @@ public:
 
     int newUndoSteps() { return undoDepth() - baselineUndo; }
 
+    // Five points, point 2 pressed and dragged 23 px up: returns where it was pressed, and the
+    // curve the drag made.
+    juce::Point<float> dragPointTwoUp(Uvo::ShapeData& dragged)
+    {
+        startWith(fivePoints, 8);
+        const auto point = screenOf(fivePoints, 2);
+        press(point);
+        dragTo(point + juce::Point<float>(0.0f, -23.0f));
+        dragged = currentShape();
+        EXPECT_FALSE(sameShape(dragged, fivePoints));
+        return point;
+    }
+
     juce::Point<float> handleOf(const Uvo::ShapeData& shape, int segment)
     {
         juce::Point<float> p;
@@ -555,12 +568,8 @@ TEST_F(CurveViewEditing, AChangeDuringTheDragStopsItAndKeepsEveryCurveForUndo)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        startWith(fivePoints, 8);
-        const auto point = screenOf(fivePoints, 2);
-        press(point);
-        dragTo(point + juce::Point<float>(0.0f, -23.0f));
-        const auto dragged = currentShape();
-        ASSERT_FALSE(sameShape(dragged, fivePoints));
+        Uvo::ShapeData dragged;
+        const auto point = dragPointTwoUp(dragged);
 
         c.change(processor);
         view.refreshFromProcessor(); // the editor's next tick
@@ -598,10 +607,8 @@ TEST_F(CurveViewEditing, AChangeDuringTheDragStopsItAndKeepsEveryCurveForUndo)
 // The same orders noticed at the next drag step, before any tick: the step is refused.
 TEST_F(CurveViewEditing, ADragStepAfterAnUndoChangesNothing)
 {
-    startWith(fivePoints, 8);
-    const auto point = screenOf(fivePoints, 2);
-    press(point);
-    dragTo(point + juce::Point<float>(0.0f, -23.0f));
+    Uvo::ShapeData dragged;
+    const auto point = dragPointTwoUp(dragged);
     ASSERT_TRUE(processor.undoShape());
     const int version = processor.readShapeVersion();
 
@@ -639,12 +646,8 @@ TEST_F(CurveViewEditing, OutsideEditModeTheMouseChangesNothing)
 
 TEST_F(CurveViewEditing, LeavingEditModeMidDragStopsEditsAndTheReleaseClosesTheGesture)
 {
-    startWith(fivePoints, 8);
-    const auto point = screenOf(fivePoints, 2);
-    press(point);
-    dragTo(point + juce::Point<float>(0.0f, -23.0f));
-    const auto moved = currentShape();
-    ASSERT_FALSE(sameShape(moved, fivePoints));
+    Uvo::ShapeData moved;
+    const auto point = dragPointTwoUp(moved);
 
     view.setEditMode(false);
     dragTo(point + juce::Point<float>(0.0f, 40.0f));

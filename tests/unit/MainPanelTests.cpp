@@ -10,6 +10,7 @@
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 
+#include "common/GestureLog.h"
 #include "common/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -184,26 +185,6 @@ TEST_F(MainPanel, EveryControlSitsAtItsDesignBounds)
 // to the value the gesture means, inside one host gesture.
 TEST_F(MainPanel, EachControlDrivesItsOwnParameter)
 {
-    struct GestureLog final : juce::AudioProcessorListener
-    {
-        juce::StringArray begun, ended;
-        juce::String idOf(juce::AudioProcessor* p, int index) const
-        {
-            auto* param = dynamic_cast<juce::RangedAudioParameter*>(p->getParameters()[index]);
-            return param != nullptr ? param->paramID : juce::String("?");
-        }
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor* p, int index) override
-        {
-            begun.add(idOf(p, index));
-        }
-        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor* p, int index) override
-        {
-            ended.add(idOf(p, index));
-        }
-    };
-
     const auto& crossoverRange = processor.apvts.getParameter("crossover")->getNormalisableRange();
     struct Case
     {
@@ -275,8 +256,9 @@ TEST_F(MainPanel, EachControlDrivesItsOwnParameter)
         EXPECT_EQ(changed.joinIntoString(","), c.id);
         const float step = processor.apvts.getParameter(c.id)->getNormalisableRange().interval;
         EXPECT_NEAR(processor.apvts.getRawParameterValue(c.id)->load(), c.value, step * 0.5f + 1e-3f);
-        EXPECT_EQ(log.begun.joinIntoString(","), c.id); // one gesture, begun and ended
-        EXPECT_EQ(log.ended.joinIntoString(","), c.id);
+        const auto name = processor.apvts.getParameter(c.id)->getName(100);
+        EXPECT_EQ(log.begun.joinIntoString(","), name); // one gesture, begun and ended
+        EXPECT_EQ(log.ended.joinIntoString(","), name);
     }
     processor.removeListener(&log);
 }
