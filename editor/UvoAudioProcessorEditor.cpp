@@ -24,7 +24,39 @@ UvoAudioProcessorEditor::UvoAudioProcessorEditor(juce::AudioProcessor& p, Editor
 UvoAudioProcessorEditor::~UvoAudioProcessorEditor()
 {
     stopTimer();
+    releaseHeldMouseButtons();
     tooltipWindow.setLookAndFeel(nullptr);
+}
+
+// A host may close the window while a button is held on one of its controls (a knob being
+// turned, a curve point being dragged). The release then never reaches this window: the control
+// would keep its drag open (the host's automation gesture, the curve's undo gesture), and JUCE's
+// mouse source, shared by every window of this module, would still believe the button down, so
+// that it took the next press in the next window for a drag and lost that first click. The
+// release is delivered here instead, through the window's own peer, while everything still
+// stands.
+void UvoAudioProcessorEditor::releaseHeldMouseButtons()
+{
+    bool released = false;
+    for (auto source : juce::Desktop::getInstance().getMouseSources())
+    {
+        auto* under = source.getComponentUnderMouse();
+        if (!source.isDragging() || under == nullptr || !(under == this || isParentOf(under)))
+            continue;
+
+        if (auto* peer = getPeer())
+        {
+            peer->handleMouseEvent(source.getType(), peer->globalToLocal(source.getScreenPosition()),
+                                   juce::ModifierKeys::currentModifiers.withoutMouseButtons(),
+                                   source.getCurrentPressure(), source.getCurrentOrientation(),
+                                   juce::Time::currentTimeMillis(), {}, source.getIndex());
+            released = true;
+        }
+    }
+
+    // The platform's record of the buttons is what the next press is added to.
+    if (released)
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
 }
 
 void UvoAudioProcessorEditor::paint(juce::Graphics& g)

@@ -31,6 +31,8 @@ public:
 
 private:
     void timerCallback() override;
+    // Ends a press still held on this window's controls, as its release would.
+    void releaseHeldMouseButtons();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessorEditor)
 };

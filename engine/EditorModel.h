@@ -90,13 +90,26 @@ public:
     virtual bool canUndoShape() const = 0;
     virtual bool canRedoShape() const = 0;
     virtual bool isShapeGestureOpen() const = 0;
+    // Whether the gesture `gesture` (an id from beginShapeEdit) is still the open one.
+    virtual bool isShapeGestureOpen(int gesture) const = 0;
 
     //==========================================================================
-    // The custom curve: store operations. Each change of the curve is one undo step (a
-    // gesture's changes between begin and end make one) and turns the custom curve on.
+    // The custom curve: store operations. Each change of the curve is one undo step and turns
+    // the custom curve on.
+    //
+    // A drag is a gesture: beginShapeEdit opens it and returns its id, each drag step goes
+    // through updateShapeEdit with that id, and endShapeEdit closes it; the whole gesture is one
+    // undo step. Any other change of the curve first closes an open gesture, committing it as
+    // its step; the drag's next updateShapeEdit is then refused, so the drag stops instead of
+    // writing over that change.
 
     virtual void setCustomShape(const Uvo::ShapeData& shape) = 0;
-    virtual void beginShapeEdit() = 0;
+    virtual int beginShapeEdit() = 0;
+    // False, and nothing changes, when the gesture is no longer open.
+    virtual bool updateShapeEdit(int gesture, const Uvo::ShapeData& shape) = 0;
+    // Closes the gesture `gesture` if it is still open.
+    virtual void endShapeEdit(int gesture) = 0;
+    // Closes whatever gesture is open.
     virtual void endShapeEdit() = 0;
     virtual bool undoShape() = 0;
     virtual bool redoShape() = 0;

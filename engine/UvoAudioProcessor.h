@@ -59,8 +59,24 @@ public:
     // Custom-curve store (message thread, or a host's thread while it saves
     // or restores). Every change of the curve renders it into the table the
     // audio thread plays, under a new version.
+    //
+    // A drag is a gesture: beginShapeEdit opens it and returns its id, each
+    // drag step goes through updateShapeEdit with that id, and endShapeEdit
+    // closes it. The whole gesture is one undo step (none when it ends on the
+    // curve it started from). Any other change of the curve (setCustomShape,
+    // undo, redo, a factory copy, a restore, another beginShapeEdit) first
+    // closes an open gesture, committing it as its step; the drag's next
+    // updateShapeEdit is then refused, so the drag stops instead of writing
+    // over that change.
     void setCustomShape(const Uvo::ShapeData& shape) override;
-    void beginShapeEdit() override;
+    int beginShapeEdit() override;
+    // Stores a drag step of the gesture `gesture`. False, and nothing
+    // changes, when that gesture is no longer open.
+    bool updateShapeEdit(int gesture, const Uvo::ShapeData& shape) override;
+    // Closes the gesture `gesture` if it is still open; a gesture closed by
+    // another operation stays as that operation committed it.
+    void endShapeEdit(int gesture) override;
+    // Closes whatever gesture is open.
     void endShapeEdit() override;
     bool undoShape() override;
     bool redoShape() override;
@@ -78,6 +94,7 @@ public:
     bool canUndoShape() const override;
     bool canRedoShape() const override;
     bool isShapeGestureOpen() const override;
+    bool isShapeGestureOpen(int gesture) const override;
 
     // What the audio thread publishes for the editor: relaxed loads, no lock.
     float readDisplayGain() const noexcept override { return engine.displayGain.load(std::memory_order_relaxed); }
@@ -116,6 +133,11 @@ private:
     // the table to the audio thread. Takes storeLock.
     void renderCustomTable();
     void pushUndoEntry(const Uvo::ShapeData& shape);
+    // Closes an open gesture as endShapeEdit does. Called with storeLock held.
+    void closeShapeGesture();
+    // Stores a curve, renders it and hands it to the audio thread. Called with
+    // storeLock held.
+    void storeCustomShape(const Uvo::ShapeData& shape);
 
     PumpEngine engine;
     BandSplitter splitter;
@@ -144,6 +166,8 @@ private:
     std::vector<Uvo::ShapeData> undoStack;
     std::vector<Uvo::ShapeData> redoStack;
     bool shapeGestureOpen = false;
+    // Id of the last gesture opened; the open gesture's id while one is open.
+    int shapeGesture = 0;
 
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* curveParam = nullptr;

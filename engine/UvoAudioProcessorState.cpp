@@ -226,6 +226,9 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     apvts.replaceState(restored);
 
     const juce::ScopedLock lock(storeLock);
+    // A drag open in the editor ends here: its next step must not write over
+    // the restored curve.
+    closeShapeGesture();
     customShape = shape;
     undoStack.clear();
     redoStack.clear();

@@ -75,7 +75,7 @@ CurveView::~CurveView()
     // An editor closed in the middle of a drag must not leave the store's gesture open: it
     // would swallow every later undo entry.
     if (gestureOpen)
-        model.endShapeEdit();
+        model.endShapeEdit(gestureId);
 }
 
 //==============================================================================
@@ -892,6 +892,8 @@ void CurveView::resized()
 //==============================================================================
 bool CurveView::refreshFromProcessor()
 {
+    dropClosedGesture();
+
     const auto q = model.getParams();
     const int32_t grid = model.getGridDivisions();
     const int32_t version = model.readShapeVersion();
@@ -1059,6 +1061,36 @@ void CurveView::commitShape(const Uvo::ShapeData& shape)
     repaint();
 }
 
+bool CurveView::commitStep(const Uvo::ShapeData& shape)
+{
+    if (!gestureOpen || !model.updateShapeEdit(gestureId, shape))
+    {
+        dropClosedGesture();
+        return false;
+    }
+    pathsDirty = true;
+    repaint();
+    return true;
+}
+
+void CurveView::stopDrag()
+{
+    dragging = false;
+    dragKind = 0;
+    dragIndex = -1;
+    overlayLayerDirty = true;
+    repaint();
+}
+
+void CurveView::dropClosedGesture()
+{
+    if (!gestureOpen || model.isShapeGestureOpen(gestureId))
+        return;
+
+    gestureOpen = false;
+    stopDrag();
+}
+
 void CurveView::grab(int kind, int index, juce::Point<float> position)
 {
     dragKind = kind;
@@ -1075,7 +1107,7 @@ void CurveView::grab(int kind, int index, juce::Point<float> position)
 
 void CurveView::openGesture()
 {
-    model.beginShapeEdit();
+    gestureId = model.beginShapeEdit();
     gestureOpen = true;
 }
 
@@ -1165,8 +1197,8 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
     shape.numPoints = n + 1;
 
     openGesture();
-    commitShape(shape);
-    grab(1, i, e.position);
+    if (commitStep(shape))
+        grab(1, i, e.position);
 }
 
 void CurveView::mouseDrag(const juce::MouseEvent& e)
@@ -1207,7 +1239,7 @@ void CurveView::mouseDrag(const juce::MouseEvent& e)
         return;
     }
 
-    commitShape(shape);
+    commitStep(shape);
 }
 
 void CurveView::mouseUp(const juce::MouseEvent& e)
@@ -1215,14 +1247,10 @@ void CurveView::mouseUp(const juce::MouseEvent& e)
     if (gestureOpen)
     {
         gestureOpen = false;
-        model.endShapeEdit();
+        model.endShapeEdit(gestureId);
     }
 
-    dragging = false;
-    dragKind = 0;
-    dragIndex = -1;
-    overlayLayerDirty = true;
-    repaint();
+    stopDrag();
 
     // No move follows a release that leaves the pointer where it is: what lies under it may
     // have changed (a point deleted by a right press, a point dropped here).
@@ -1248,18 +1276,19 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
     else
         return;
 
-    commitShape(shape);
-    updateHover(e.position); // the deleted point or the straightened handle is no longer here
-
-    // Should the button still be down (the double click arriving before the release), a drag
-    // must not start again from the press-time curve and bring the deleted point back: the
-    // edited curve becomes the press-time copy and the drag stops. The release still closes
-    // the gesture, so the whole double click is one undo step.
-    if (dragging)
+    // Should the button still be down (the double click arriving before the release), the
+    // edit belongs to the gesture that the second press opened, and the release closes it: the
+    // whole double click is one undo step. The drag stops, so that it cannot start again from
+    // the press-time curve and bring the deleted point back.
+    if (gestureOpen)
     {
-        dragStartShape = model.readCustomShape().shape;
-        dragKind = 0;
-        dragIndex = -1;
-        overlayLayerDirty = true;
+        if (!commitStep(shape))
+            return;
+        stopDrag();
     }
+    else
+    {
+        commitShape(shape);
+    }
+    updateHover(e.position); // the deleted point or the straightened handle is no longer here
 }

@@ -146,7 +146,14 @@ private:
     void paintHandles(juce::Graphics& g);
     void paintPoints(juce::Graphics& g);
     void commitShape(const Uvo::ShapeData& shape);
+    // Hands a step of this view's open gesture to the store. False when the gesture was closed
+    // meanwhile by another change of the curve (undo, a menu, a restore...): the drag then
+    // stops, and the curve stays as that change left it.
+    bool commitStep(const Uvo::ShapeData& shape);
     void grab(int kind, int index, juce::Point<float> position);
+    void stopDrag();
+    // Stops the drag when the store no longer has this view's gesture open.
+    void dropClosedGesture();
     // The hover state, cursor and highlight for what lies under a position (edit mode).
     void updateHover(juce::Point<float> position);
     void openGesture();
@@ -192,8 +199,10 @@ private:
     juce::Point<float> dragStartPosition;
     float dragStartCurvature = 0.0f;
     bool dragging = false;
-    // This view opened a gesture in the store (beginShapeEdit) that it has not closed yet.
+    // This view opened a gesture in the store (beginShapeEdit) that it has not closed yet, and
+    // the id the store gave it.
     bool gestureOpen = false;
+    int gestureId = 0;
     juce::String topLabel { "100 %" };
     juce::String bottomLabel { "0 %" };
     juce::String helpText;

@@ -10,8 +10,9 @@ Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parame
 {
 }
 
-Knob::Knob(juce::RangedAudioParameter* parameter, const juce::String& caption, bool bipolar,
+Knob::Knob(juce::RangedAudioParameter* boundParameter, const juce::String& caption, bool bipolar,
            const juce::String& tooltip)
+    : parameter(boundParameter)
 {
     label.setText(toUpperFrench(caption), juce::dontSendNotification);
     label.setFont(cachedFont(8.8f, (juce::uint8) juce::Font::bold, 0.12f));
@@ -34,9 +35,17 @@ Knob::Knob(juce::RangedAudioParameter* parameter, const juce::String& caption, b
         slider.setDoubleClickReturnValue(true, (double) parameter->convertFrom0to1(parameter->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
     }
+
+    // The attachment begins and ends the host gesture around a drag; these follow it.
+    slider.onDragStart = [this] { dragGestureOpen = true; };
+    slider.onDragEnd = [this] { dragGestureOpen = false; };
 }
 
-Knob::~Knob() = default;
+Knob::~Knob()
+{
+    if (dragGestureOpen && parameter != nullptr)
+        parameter->endChangeGesture();
+}
 
 void Knob::resized()
 {

@@ -28,5 +28,11 @@ public:
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
 private:
+    // The bound parameter, and whether a drag of the dial has begun a host gesture on it that
+    // has not ended yet: a knob destroyed mid-drag (its window closed under the pointer) ends
+    // it itself, or the host would keep the parameter touched.
+    juce::RangedAudioParameter* parameter = nullptr;
+    bool dragGestureOpen = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };

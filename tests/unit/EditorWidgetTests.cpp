@@ -318,6 +318,31 @@ TEST_F(EditorWidgets, KnobDragOfTwoHundredPixelsCoversTheRange)
     }
 }
 
+// A knob that goes away in the middle of a drag (its window closed under the pointer) never
+// sees the release: it ends the host gesture itself. A finished drag is not ended twice.
+TEST_F(EditorWidgets, KnobDestroyedMidDragEndsItsGesture)
+{
+    for (const bool released : { false, true })
+    {
+        SCOPED_TRACE(released ? "released first" : "destroyed mid-drag");
+        GestureCounter gestures;
+        processor.addListener(&gestures);
+        {
+            Knob knob(state, "amount", "Amount", false, {});
+            knob.setSize(56, 86);
+            const juce::Point<float> start(28.0f, 30.0f);
+            const auto down = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+            knob.slider.mouseDown(mouseEventAt(knob.slider, start, down));
+            knob.slider.mouseDrag(mouseEventAt(knob.slider, start + juce::Point<float>(0.0f, 20.0f), down));
+            if (released)
+                knob.slider.mouseUp(mouseEventAt(knob.slider, start + juce::Point<float>(0.0f, 20.0f)));
+            EXPECT_EQ(gestures.begins, 1);
+        }
+        EXPECT_EQ(gestures.ends, 1);
+        processor.removeListener(&gestures);
+    }
+}
+
 //==============================================================================
 TEST_F(EditorWidgets, PillGroupSegmentBounds)
 {

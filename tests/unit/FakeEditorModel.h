@@ -108,28 +108,59 @@ public:
     bool canUndoShape() const override { return !undo.empty(); }
     bool canRedoShape() const override { return !redo.empty(); }
     bool isShapeGestureOpen() const override { return gestureOpen; }
+    bool isShapeGestureOpen(int gesture) const override { return gestureOpen && gesture == gestureId; }
 
+    // A plain store: any change but a drag step closes an open gesture first.
     void setCustomShape(const Uvo::ShapeData& newShape) override
     {
+        closeGesture();
         ++counts.shapeWrites;
-        if (!gestureOpen)
-            undo.push_back(shape);
+        undo.push_back(shape);
         redo.clear();
         store(newShape);
     }
-    void beginShapeEdit() override
+    int beginShapeEdit() override
     {
+        closeGesture();
         ++counts.gestureBegins;
         gestureOpen = true;
         undo.push_back(shape);
+        return ++gestureId;
+    }
+    bool updateShapeEdit(int gesture, const Uvo::ShapeData& newShape) override
+    {
+        if (!isShapeGestureOpen(gesture))
+            return false;
+        ++counts.shapeWrites;
+        redo.clear();
+        store(newShape);
+        return true;
+    }
+    void endShapeEdit(int gesture) override
+    {
+        if (isShapeGestureOpen(gesture))
+            endShapeEdit();
     }
     void endShapeEdit() override
     {
         ++counts.gestureEnds;
         gestureOpen = false;
     }
-    bool undoShape() override { return step(undo, redo); }
-    bool redoShape() override { return step(redo, undo); }
+    bool undoShape() override
+    {
+        closeGesture();
+        return step(undo, redo);
+    }
+    bool redoShape() override
+    {
+        closeGesture();
+        return step(redo, undo);
+    }
+    void closeGesture()
+    {
+        if (gestureOpen)
+            endShapeEdit();
+    }
     // The factory curve is not fitted here: the copy is recorded and stands as the default curve.
     void copyFactoryToCustom(int index) override
     {
@@ -153,6 +184,7 @@ public:
     VersionedTable table;
     std::vector<Uvo::ShapeData> undo, redo;
     bool gestureOpen = false;
+    int gestureId = 0;
     int lastFactoryCopy = -1;
 
 private:

@@ -10,6 +10,7 @@
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 
+#include "common/GestureLog.h"
 #include "common/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,89 @@ TEST_F(MainPanel, EveryControlSitsAtItsDesignBounds)
     EXPECT_NE(content.crossoverKnob.getCachedComponentImage(), nullptr);
     EXPECT_EQ(content.getChildComponent(content.getNumChildComponents() - 1), &content.infoButton);
     EXPECT_TRUE(content.isOpaque());
+}
+
+// Each control, used as a user uses it (a press where it is drawn, a drag, a release, through
+// the component that the panel finds at that point), changes its own parameter and nothing else,
+// to the value the gesture means, inside one host gesture.
+TEST_F(MainPanel, EachControlDrivesItsOwnParameter)
+{
+    const auto& crossoverRange = processor.apvts.getParameter("crossover")->getNormalisableRange();
+    struct Case
+    {
+        const char* control;
+        juce::Point<float> at; // where the control is drawn, in panel units
+        float dragUp;          // pixels; 200 cover a knob's whole travel
+        const char* id;        // the parameter that must change (none: the grid chooser)
+        float value;           // its new value in its own units, or the grid
+    };
+    const Case cases[] = {
+        { "AMOUNT knob (80 %)", { 774.0f, 120.0f }, -40.0f, "amount", 60.0f },
+        { "TENSION knob (0 %)", { 712.0f, 243.0f }, 40.0f, "tension", 40.0f },
+        { "LISSAGE knob (0 %)", { 836.0f, 243.0f }, 40.0f, "smooth", 20.0f },
+        { "NUDGE knob (0 ms)", { 696.0f, 342.0f }, 40.0f, "nudge", 8.0f },
+        { "SEUIL knob (-20 dB)", { 754.0f, 342.0f }, 40.0f, "threshold", -8.0f },
+        { "FREQ knob (150 Hz)",
+          { 880.0f, 342.0f },
+          40.0f,
+          "crossover",
+          crossoverRange.convertFrom0to1(crossoverRange.convertTo0to1(150.0f) + 0.2f) },
+        { "rate 1/16", { 444.0f, 324.0f }, 0.0f, "rate", 0.0f },
+        { "trigger AUDIO", { 581.0f, 366.0f }, 0.0f, "trigger", 2.0f },
+        { "band AIGUS", { 824.0f, 373.0f }, 0.0f, "band", 2.0f },
+        { "grid 16", { 247.0f, 277.0f }, 0.0f, nullptr, 16.0f },
+    };
+
+    content.setVisible(true); // as in a window: hit tests find visible components only
+    GestureLog log;
+    processor.addListener(&log);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        float before[ParamIds::count];
+        for (int i = 0; i < ParamIds::count; ++i)
+            before[i] = processor.apvts.getRawParameterValue(ParamIds::all[i])->load();
+        const int gridBefore = processor.gridDivisions.load();
+        log.begun.clear();
+        log.ended.clear();
+
+        auto* target = content.getComponentAt(c.at);
+        ASSERT_NE(target, nullptr);
+        const auto down = target->getLocalPoint(&content, c.at);
+        const auto event = [&](juce::Point<float> p, juce::ModifierKeys mods)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, target, target,
+                                    now, down, now, 1, p != down);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        target->mouseDown(event(down, left));
+        for (int step = 1; step <= 4 && c.dragUp != 0.0f; ++step)
+            target->mouseDrag(event(down - juce::Point<float>(0.0f, c.dragUp * (float) step / 4.0f), left));
+        target->mouseUp(event(down - juce::Point<float>(0.0f, c.dragUp), {}));
+
+        juce::StringArray changed;
+        for (int i = 0; i < ParamIds::count; ++i)
+            if (processor.apvts.getRawParameterValue(ParamIds::all[i])->load() != before[i])
+                changed.add(ParamIds::all[i]);
+
+        if (c.id == nullptr)
+        {
+            EXPECT_EQ(changed.joinIntoString(","), "");
+            EXPECT_EQ(processor.gridDivisions.load(), (int) c.value);
+            EXPECT_EQ(log.begun.size(), 0);
+            continue;
+        }
+        EXPECT_EQ(processor.gridDivisions.load(), gridBefore);
+        EXPECT_EQ(changed.joinIntoString(","), c.id);
+        const float step = processor.apvts.getParameter(c.id)->getNormalisableRange().interval;
+        EXPECT_NEAR(processor.apvts.getRawParameterValue(c.id)->load(), c.value, step * 0.5f + 1e-3f);
+        const auto name = processor.apvts.getParameter(c.id)->getName(100);
+        EXPECT_EQ(log.begun.joinIntoString(","), name); // one gesture, begun and ended
+        EXPECT_EQ(log.ended.joinIntoString(","), name);
+    }
+    processor.removeListener(&log);
 }
 
 TEST_F(MainPanel, ControlsCarryTheirTextsStylesAndTooltips)
@@ -542,6 +626,67 @@ TEST_F(MainPanel, EditsOfTheCustomCurveUndoAndRedoThroughTheStore)
     const auto version = processor.readShapeVersion();
     content.redoButton.onClick();
     EXPECT_EQ(processor.readShapeVersion(), version);
+}
+
+// Keyboard focus can stay on a pill button while the pointer drags a point of the curve: Return
+// then runs the button in the middle of the drag. The button's change stays, the drag stops, and
+// undo walks back through every curve shown, the drag as one step.
+TEST_F(MainPanel, ReturnOnAButtonDuringACurveDragKeepsEveryCurve)
+{
+    const auto start = shapeOf({ { 0.0f, 0.1f, 0.0f }, { 0.5f, 0.4f, 0.0f }, { 1.0f, 0.9f, 0.0f } });
+    for (const bool mirror : { true, false })
+    {
+        SCOPED_TRACE(mirror ? "MIROIR" : "ANNULER");
+        processor.setCustomShape(start);
+        content.setEditMode(true);
+        tick();
+
+        auto& view = content.curveView;
+        const auto point = view.toScreen(0.5f, 0.4f);
+        const auto event = [&](juce::Point<float> p, juce::ModifierKeys mods)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now,
+                                    point, now, 1, p != point);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        view.mouseDown(event(point, left));
+        view.mouseDrag(event(point + juce::Point<float>(0.0f, -46.0f), left));
+        const auto dragged = processor.readCustomShape().shape;
+        ASSERT_NE(dragged, start);
+        tick(); // enables ANNULER
+
+        juce::Component& button = mirror ? content.mirrorButton : content.undoButton;
+        ASSERT_TRUE(button.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        pumpMessages(50); // the click is posted
+        tick();
+        EXPECT_FALSE(view.isDragging());
+
+        auto mirrored = dragged;
+        mirrorShape(mirrored);
+        const auto afterButton = mirror ? mirrored : start;
+        EXPECT_EQ(processor.readCustomShape().shape, afterButton);
+
+        view.mouseDrag(event(point + juce::Point<float>(0.0f, 30.0f), left));
+        view.mouseUp(event(point + juce::Point<float>(0.0f, 30.0f), {}));
+        EXPECT_EQ(processor.readCustomShape().shape, afterButton);
+
+        if (mirror)
+        {
+            ASSERT_TRUE(processor.undoShape());
+            EXPECT_EQ(processor.readCustomShape().shape, dragged);
+            ASSERT_TRUE(processor.undoShape());
+        }
+        else
+        {
+            ASSERT_TRUE(processor.redoShape());
+            EXPECT_EQ(processor.readCustomShape().shape, dragged);
+            ASSERT_TRUE(processor.undoShape());
+        }
+        EXPECT_EQ(processor.readCustomShape().shape, start);
+        content.setEditMode(false);
+    }
 }
 
 TEST_F(MainPanel, EditModeCopiesTheShownFactoryCurveFirst)
