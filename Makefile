@@ -13,7 +13,15 @@
 
 BUILD_TYPE ?= Release
 BUILD_DIR ?= build-$(shell echo '$(BUILD_TYPE)' | tr '[:upper:]' '[:lower:]')
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Jobs for the builds: the CPUs this machine or container lets us use.
+JOBS ?= $(shell bash cmake/jobs.sh)
+# Test processes ctest runs at once: as many as JOBS, fewer when the free memory
+# would not hold them at the peak each build type's test process reaches
+# (MiB, with room to spare; sanitizers multiply what a process takes).
+TEST_MIB ?= 400
+ASAN_TEST_MIB ?= 1200
+TSAN_TEST_MIB ?= 2000
+test_jobs = $(shell bash cmake/jobs.sh $(JOBS) $(1))
 VST3_DIR ?= $(HOME)/.vst3
 BUNDLE = $(BUILD_DIR)/Uvo_artefacts/$(BUILD_TYPE)/VST3/Uvo.vst3
 ASAN_DIR ?= build-asan
@@ -60,7 +68,7 @@ install: plugin
 
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(call test_jobs,$(TEST_MIB))
 
 bench-build: configure
 	cmake --build $(BUILD_DIR) --target UvoBench -j $(JOBS)
@@ -93,13 +101,13 @@ test-asan: $(call configured,$(ASAN_DIR),asan)
 	@echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 	@echo "   (UvoAllocTests is left out: it counts calls into the allocator that ASan replaces)"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure
+	ctest --test-dir $(ASAN_DIR) --output-on-failure --parallel $(call test_jobs,$(ASAN_TEST_MIB))
 
 test-tsan: export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 test-tsan: $(call configured,$(TSAN_DIR),tsan)
 	@echo "== ThreadSanitizer =="
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	ctest --test-dir $(TSAN_DIR) --output-on-failure
+	ctest --test-dir $(TSAN_DIR) --output-on-failure --parallel $(call test_jobs,$(TSAN_TEST_MIB))
 
 test-sanitizers:
 	@$(MAKE) --no-print-directory test-asan

@@ -3,6 +3,7 @@
 // window through the view's size constraint, and windows open and close in any order.
 
 #include "common/MessagePump.h"
+#include "common/VirtualDisplay.h"
 #include "host/HostFixture.h"
 #include "host/StderrCapture.h"
 
@@ -59,14 +60,15 @@ std::unique_ptr<PluginWindow> loadWindow()
     return std::make_unique<PluginWindow>(std::move(instance));
 }
 
+UVO_REAL_WINDOW_SUITE(EditorRealWindow);
+
 class EditorRealWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "No X server: DISPLAY is unset and Xvfb could not be started (install xvfb, or run "
-                            "under xvfb-run)";
+        UVO_REQUIRE_REAL_DISPLAY();
+        ASSERT_FALSE(juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no screen on the display";
     }
 
     void TearDown() override
