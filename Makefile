@@ -16,10 +16,11 @@ BUILD_DIR ?= build-$(shell echo '$(BUILD_TYPE)' | tr '[:upper:]' '[:lower:]')
 # Jobs for the builds: the CPUs this machine or container lets us use.
 JOBS ?= $(shell bash cmake/jobs.sh)
 # Test processes ctest runs at once: as many as JOBS, fewer when the free memory
-# would not hold them at the peak each build type's test process reaches
-# (MiB, with room to spare; sanitizers multiply what a process takes).
-TEST_MIB ?= 400
-ASAN_TEST_MIB ?= 1200
+# would not hold them at the peak each build type's test process reaches, in MiB
+# with room to spare (a window case adds its Xvfb, about 80). Measured peaks:
+# about 90 in Release, 520 under AddressSanitizer; ThreadSanitizer takes more.
+TEST_MIB ?= 300
+ASAN_TEST_MIB ?= 800
 TSAN_TEST_MIB ?= 2000
 test_jobs = $(shell bash cmake/jobs.sh $(JOBS) $(1))
 VST3_DIR ?= $(HOME)/.vst3
