@@ -18,10 +18,10 @@ JOBS ?= $(shell bash cmake/jobs.sh)
 # Test processes ctest runs at once: as many as JOBS, fewer when the free memory
 # would not hold them at the peak each build type's test process reaches, in MiB
 # with room to spare (a window case adds its Xvfb, about 80). Measured peaks:
-# about 90 in Release, 520 under AddressSanitizer; ThreadSanitizer takes more.
+# about 90 in Release, 520 under AddressSanitizer, 260 under ThreadSanitizer.
 TEST_MIB ?= 300
 ASAN_TEST_MIB ?= 800
-TSAN_TEST_MIB ?= 2000
+TSAN_TEST_MIB ?= 600
 test_jobs = $(shell bash cmake/jobs.sh $(JOBS) $(1))
 VST3_DIR ?= $(HOME)/.vst3
 BUNDLE = $(BUILD_DIR)/Uvo_artefacts/$(BUILD_TYPE)/VST3/Uvo.vst3
