@@ -20,7 +20,16 @@
 
 BUILD_TYPE ?= Release
 BUILD_DIR ?= build-$(shell echo '$(BUILD_TYPE)' | tr '[:upper:]' '[:lower:]')
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Jobs for the builds: the CPUs this machine or container lets us use.
+JOBS ?= $(shell bash cmake/jobs.sh)
+# Test processes ctest runs at once: as many as JOBS, fewer when the free memory
+# would not hold them at the peak each build type's test process reaches, in MiB
+# with room to spare (a window case adds its Xvfb, about 80). Measured peaks:
+# about 90 in Release, 520 under AddressSanitizer, 260 under ThreadSanitizer.
+TEST_MIB ?= 300
+ASAN_TEST_MIB ?= 800
+TSAN_TEST_MIB ?= 600
+test_jobs = $(shell bash cmake/jobs.sh $(JOBS) $(1))
 VST3_DIR ?= $(HOME)/.vst3
 BUNDLE = $(BUILD_DIR)/Uvo_artefacts/$(BUILD_TYPE)/VST3/Uvo.vst3
 ASAN_DIR ?= build-asan
@@ -69,7 +78,7 @@ install: plugin
 
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(call test_jobs,$(TEST_MIB))
 
 bench-build: configure
 	cmake --build $(BUILD_DIR) --target UvoBench UvoWindowBench -j $(JOBS)
@@ -114,13 +123,13 @@ test-asan: $(call configured,$(ASAN_DIR),asan)
 	@echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 	@echo "   (UvoAllocTests is left out: it counts calls into the allocator that ASan replaces)"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure
+	ctest --test-dir $(ASAN_DIR) --output-on-failure --parallel $(call test_jobs,$(ASAN_TEST_MIB))
 
 test-tsan: export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 test-tsan: $(call configured,$(TSAN_DIR),tsan)
 	@echo "== ThreadSanitizer =="
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	ctest --test-dir $(TSAN_DIR) --output-on-failure
+	ctest --test-dir $(TSAN_DIR) --output-on-failure --parallel $(call test_jobs,$(TSAN_TEST_MIB))
 
 test-sanitizers:
 	@$(MAKE) --no-print-directory test-asan

@@ -13,6 +13,9 @@ include(GoogleTest)
 # list is read from the binary when ctest starts (it may run under a
 # sanitizer, which is slower to start than the build expects). Parameterised
 # cases keep their own names, without a dump of the parameter's bytes.
+# A case that opens real windows starts an Xvfb of its own and the others
+# connect to no X server (tests/common/VirtualDisplay.h), so any number of
+# them can run side by side.
 function(uvo_add_gtest target)
     gtest_discover_tests(${target}
         NO_PRETTY_VALUES
@@ -69,15 +72,9 @@ function(uvo_add_shared_code_test name)
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         GTest::gtest)
-    if(name STREQUAL "UvoTests" AND UVO_XVFB_RUN)
-        # Run on a virtual display by their own entry below.
-        uvo_add_gtest(${name} TEST_FILTER "-OverlayWindow.*")
-    else()
-        uvo_add_gtest(${name})
-    endif()
+    uvo_add_gtest(${name})
 endfunction()
 
-find_program(UVO_XVFB_RUN xvfb-run)
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
 if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
     # AddressSanitizer replaces the allocator these tests count.
@@ -106,15 +103,6 @@ target_link_libraries(UvoHostTests PRIVATE
     GTest::gtest)
 add_dependencies(UvoHostTests Uvo_VST3)
 uvo_add_gtest(UvoHostTests)
-
-# The unit tests that open real windows (the curve menu, the overlays' keyboard
-# focus) skip themselves without a display. Where xvfb-run exists they run as one
-# entry on a virtual display instead of being listed as skipped one by one.
-if(UVO_XVFB_RUN)
-    add_test(NAME UvoTests.RealWindows
-        COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
-    set_tests_properties(UvoTests.RealWindows PROPERTIES LABELS UvoTests)
-endif()
 
 # --- the build scripts themselves
 # The bundle's licence texts follow the root's. It builds Uvo_VST3, so it runs

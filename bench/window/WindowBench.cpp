@@ -16,7 +16,7 @@
 #include "PointerDriver.h"
 #include "RealtimePlayback.h"
 #include "host/HostedBundle.h"
-#include "host/VirtualDisplay.h"
+#include "common/VirtualDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -331,8 +331,8 @@ int main(int argc, char** argv)
     }
 
     // Before JUCE's first connection to X, which it never retries.
-    const host::VirtualDisplay display(true);
-    host::reportXErrorsInsteadOfExiting();
+    const testdisplay::VirtualDisplay display(true);
+    testdisplay::reportXErrorsInsteadOfExiting();
     const juce::ScopedJuceInitialiser_GUI gui;
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
     {
@@ -348,8 +348,8 @@ int main(int argc, char** argv)
     }
 
     const char* where = std::getenv("DISPLAY");
-    const int xServer = display.serverProcess() > 0 ? display.serverProcess() : findXServerProcess(where);
-    if (display.serverProcess() > 0)
+    const int xServer = (int) display.getServerPid() > 0 ? (int) display.getServerPid() : findXServerProcess(where);
+    if ((int) display.getServerPid() > 0)
         std::fprintf(stderr, "Xvfb started on %s (pid %d)\n", where, xServer);
     else if (xServer > 0)
         std::fprintf(stderr, "Display %s, X server pid %d\n", where, xServer);

@@ -4,6 +4,7 @@
 
 #include "common/GestureLog.h"
 #include "common/MessagePump.h"
+#include "common/VirtualDisplay.h"
 #include "host/FakePointer.h"
 #include "host/HostFixture.h"
 #include "host/StderrCapture.h"
@@ -61,14 +62,15 @@ std::unique_ptr<PluginWindow> loadWindow()
     return std::make_unique<PluginWindow>(std::move(instance));
 }
 
+UVO_REAL_WINDOW_SUITE(EditorRealWindow);
+
 class EditorRealWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "No X server: DISPLAY is unset and Xvfb could not be started (install xvfb, or run "
-                            "under xvfb-run)";
+        UVO_REQUIRE_REAL_DISPLAY();
+        ASSERT_FALSE(juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no screen on the display";
     }
 
     void TearDown() override

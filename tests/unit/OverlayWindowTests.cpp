@@ -1,7 +1,8 @@
-// The MES COURBES menu and the overlays in a real window. Needs a display (run the test binary
-// under xvfb-run); without one these tests are skipped. Writes shape_menu_window.png.
+// The MES COURBES menu and the overlays in a real window, on an Xvfb that the test process
+// starts for itself (common/VirtualDisplay.h). Writes shape_menu_window.png.
 
 #include "common/TempHome.h"
+#include "common/VirtualDisplay.h"
 #include "editor/UvoContent.h"
 #include "editor/look/LiquidLook.h"
 #include "editor/look/UiCaches.h"
@@ -19,16 +20,6 @@
 
 namespace
 {
-bool haveDisplay()
-{
-#if JUCE_LINUX
-    const auto* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != 0;
-#else
-    return true;
-#endif
-}
-
 // JUCE looks up the window manager's atoms without creating them and passes a missing one on
 // to X, which a bare X server (no window manager) rejects. Creating them first lets windows
 // open there; a real desktop has them all.
@@ -60,13 +51,14 @@ void createWindowManagerAtoms()
 #endif
 }
 
+UVO_REAL_WINDOW_SUITE(OverlayWindow);
+
 class OverlayWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay())
-            GTEST_SKIP() << "needs a display (xvfb-run)";
+        UVO_REQUIRE_REAL_DISPLAY();
         if (!home.available())
             GTEST_SKIP() << "needs a home folder the test can redirect";
 
