@@ -54,9 +54,8 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
     // The maker line names the vendor that hosts show for the plug-in.
     drawLine(g, "BRESK DARARIV", { 88.0f, 20.0f, 90.0f, 12.0f }, Palette::dim, 6.5f, bold, 0.3f, left);
 
-    const bool showingStatus = statusText.isNotEmpty();
-    drawLine(g, showingStatus ? statusText : modeHint, { 180.0f, 10.0f, 460.0f, 20.0f },
-             showingStatus ? (statusOk ? Palette::accent : Palette::warm) : Palette::dim, 8.0f, bold, 0.18f, left);
+    const auto line = topLine();
+    drawLine(g, line.text, { 180.0f, 10.0f, 460.0f, 20.0f }, line.colour, 8.0f, bold, 0.18f, left);
 
     drawLine(g, versionText, { 812.0f, 9.0f, 74.0f, 20.0f }, Palette::dim.withAlpha((juce::uint8) 178), 8.5f, plain,
              0.05f, juce::Justification::centredRight);
@@ -73,12 +72,12 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
                      432.0f, 342.0f, 120.0f);
     drawSectionLabel(g, "MULTIBANDE", 798.0f, 300.0f, 80.0f);
 
-    drawLine(g, curveTitle, { 20.0f, 344.0f, 250.0f, 16.0f }, titleKey == 1000 ? Palette::warm : Palette::white, 10.5f,
-             bold, 0.12f, left);
+    const auto title = curveTitle();
+    drawLine(g, title.title, { 20.0f, 344.0f, 250.0f, 16.0f }, title.colour, 10.5f, bold, 0.12f, left);
 
     g.setColour(Palette::dim);
     g.setFont(cachedFont(8.4f, plain, 0.0f));
-    g.drawFittedText(curveSubtitle, juce::Rectangle<int>(20, 361, 256, 24), juce::Justification::topLeft, 2, 0.9f);
+    g.drawFittedText(title.description, juce::Rectangle<int>(20, 361, 256, 24), juce::Justification::topLeft, 2, 0.9f);
 
     g.setColour(Palette::white.withAlpha((juce::uint8) 13));
     g.fillRect(424.0f, 304.0f, 1.0f, 80.0f);
@@ -123,6 +122,7 @@ void UvoContent::paint(juce::Graphics& g)
             sg.addTransform(juce::AffineTransform::scale(s));
             paintStaticLayer(sg);
             staticLayerScale = s;
+            ++staticLayerVersion;
             staticLayerDirty = false;
         }
 
