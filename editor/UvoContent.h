@@ -2,6 +2,7 @@
 
 #include "editor/curve/CurveView.h"
 #include "editor/look/LiquidLook.h"
+#include "editor/look/UiCaches.h"
 #include "editor/panels/AboutPanel.h"
 #include "editor/panels/ShapeSavePanel.h"
 #include "editor/widgets/CurveStrip.h"
@@ -275,6 +276,10 @@ private:
 
     // Two rows of horizontally enlarged backdrop pixels; sized once per layer size.
     std::vector<juce::uint16> enlargeRows;
+    // The painters' own path and fills, reused from paint to paint.
+    DrawingScratch backdropScratch;
+    ReusableGradient cardSheen;
+    juce::Path liveWave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoContent)
 };

@@ -46,8 +46,8 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
 {
     const auto left = juce::Justification::centredLeft;
 
-    drawGlassCard(g, { 638.0f, 40.0f, 272.0f, 248.0f }, 8.0f);
-    drawGlassCard(g, { 10.0f, 296.0f, 900.0f, 96.0f }, 8.0f);
+    drawGlassCard(g, { 638.0f, 40.0f, 272.0f, 248.0f }, 8.0f, cardSheen);
+    drawGlassCard(g, { 10.0f, 296.0f, 900.0f, 96.0f }, 8.0f, cardSheen);
 
     drawLine(g, "uvo", { 52.0f, 8.0f, 50.0f, 24.0f }, Palette::white, 18.0f, bold, -0.02f, left);
     drawLine(g, "SIDECHAIN", { 88.0f, 8.0f, 80.0f, 14.0f }, Palette::accent, 7.5f, bold, 0.45f, left);
@@ -135,7 +135,7 @@ void UvoContent::paint(juce::Graphics& g)
         {
             juce::Graphics bg(backgroundImage);
             bg.addTransform(juce::AffineTransform::scale(q));
-            drawLiquidBackground(bg, design);
+            drawLiquidBackground(bg, design, backdropScratch);
         }
 
         // The quarter-resolution backdrop is enlarged with bilinear filtering: at scale 1 straight
@@ -171,7 +171,7 @@ void UvoContent::paint(juce::Graphics& g)
 
     // The live wave beside the product name moves on every paint.
     const float t = animationClock();
-    auto& wave = scratchPaths()[5];
+    auto& wave = liveWave;
     wave.clear();
     for (int i = 0; i <= 24; ++i)
     {

@@ -3,6 +3,7 @@
 #include "editor/ProductInfo.h"
 #include "editor/SystemShell.h"
 #include "editor/look/Palette.h"
+#include "editor/look/UiCaches.h"
 
 #include "UvoResources.h"
 
@@ -48,7 +49,7 @@ OverlayCard::Style aboutCardStyle()
     style.primaryOutline = Palette::accent;
     style.secondaryOutline = Palette::white.withAlpha((juce::uint8) 0x40);
     style.labelColour = Palette::white;
-    style.labelFont = AboutPanel::makeFont(9.5f, juce::Font::bold, 0.15f);
+    style.labelFont = cachedFont(9.5f, (juce::uint8) juce::Font::bold, 0.15f);
     return style;
 }
 
@@ -63,13 +64,6 @@ AboutPanel::AboutPanel(const juce::String& name, const juce::String& versionText
 }
 
 AboutPanel::~AboutPanel() = default;
-
-juce::Font AboutPanel::makeFont(float height, int styleFlags, float extraKerning)
-{
-    juce::Font font(height, styleFlags);
-    font.setExtraKerningFactor(extraKerning);
-    return font;
-}
 
 juce::URL AboutPanel::licencePage() { return juce::URL("https://www.gnu.org/licenses/agpl-3.0.html"); }
 
@@ -223,7 +217,8 @@ void AboutPanel::layoutText(int width)
     {
         juce::AttributedString text;
         text.append(paragraph.text,
-                    makeFont(paragraph.fontHeight, paragraph.bold ? juce::Font::bold : juce::Font::plain, 0.0f),
+                    cachedFont(paragraph.fontHeight,
+                               (juce::uint8)(paragraph.bold ? juce::Font::bold : juce::Font::plain), 0.0f),
                     paragraph.colour);
 
         juce::TextLayout laidOut;
@@ -268,11 +263,11 @@ void AboutPanel::paintCard(juce::Graphics& g)
     const auto card = getCardBounds();
     const juce::Rectangle<int> titleBox(card.getX() + 22, card.getY() + 14, juce::jmax(card.getWidth() - 44, 0), 22);
     g.setColour(Palette::accent);
-    g.setFont(makeFont(11.0f, juce::Font::bold, 0.25f));
+    g.setFont(cachedFont(11.0f, (juce::uint8) juce::Font::bold, 0.25f));
     g.drawText(productName.toUpperCase(), titleBox, juce::Justification::centredLeft, true);
 
     g.setColour(versionColour);
-    g.setFont(makeFont(9.0f, juce::Font::plain, 0.05f));
+    g.setFont(cachedFont(9.0f, (juce::uint8) juce::Font::plain, 0.05f));
     g.drawText("v" + version, titleBox, juce::Justification::centredRight, true);
 
     for (size_t i = 0; i < layouts.size() && i < layoutBounds.size(); ++i)

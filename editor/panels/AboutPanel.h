@@ -59,9 +59,6 @@ public:
     // The whole layout, from heights laid out at the width the column count asks for.
     static Layout computeLayout(int panelWidth, int panelHeight, const std::vector<int>& heights, bool twoColumns);
 
-    // A font of the default typeface; the panel keeps out of the shared font cache.
-    static juce::Font makeFont(float height, int styleFlags, float extraKerning);
-
     // The eight paragraphs for a product name and version, in display order.
     static std::vector<Paragraph> makeParagraphs(const juce::String& productName, const juce::String& version);
 

@@ -1150,7 +1150,7 @@ TEST(EditorWindow, TooltipsUseThePanelsLookAndTheStripsBesideThePanelAreBackgrou
 
 TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
 {
-    const int openBefore = openEditorCount;
+    const int openBefore = openEditorWindows();
     UvoAudioProcessor processor;
 
     const auto paintOnce = [](UvoAudioProcessorEditor& editor)
@@ -1165,24 +1165,22 @@ TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
     {
         auto first = std::make_unique<UvoAudioProcessorEditor>(processor);
         paintOnce(*first);
-        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_EQ(openEditorWindows(), openBefore + 1);
         EXPECT_FALSE(fontCache().empty());
 
         auto second = std::make_unique<UvoAudioProcessorEditor>(processor);
-        EXPECT_EQ(openEditorCount, openBefore + 2);
+        EXPECT_EQ(openEditorWindows(), openBefore + 2);
         first.reset();
-        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_EQ(openEditorWindows(), openBefore + 1);
         EXPECT_FALSE(fontCache().empty()); // the other window still draws from them
         paintOnce(*second);
 
         second.reset();
-        EXPECT_EQ(openEditorCount, openBefore);
+        EXPECT_EQ(openEditorWindows(), openBefore);
         if (openBefore == 0)
         {
             EXPECT_TRUE(fontCache().empty());
             EXPECT_EQ(fontCache().capacity(), 0u);
-            for (const auto& slot : gradientSlots())
-                EXPECT_EQ(slot, nullptr);
         }
     }
 }
