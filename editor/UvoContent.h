@@ -37,7 +37,21 @@ public:
     static constexpr int designWidth = 920;
     static constexpr int designHeight = 400;
 
-    struct Environment;
+    // Where the tick reads the time and the pointer, handed in at construction: the real ones
+    // by default (JUCE's high-resolution counter, the desktop's mouse); tests hand in fakes.
+    struct PointerState
+    {
+        bool overPanel = false;                  // over the panel or a child, or dragging
+        juce::Component* underPointer = nullptr; // the component under the main mouse source
+    };
+    static double systemClock();
+    static PointerState desktopPointer(juce::Component& panel);
+    struct Environment
+    {
+        std::function<double()> clock = systemClock; // seconds, from any origin
+        std::function<PointerState(juce::Component& panel)> pointer = desktopPointer;
+    };
+
     explicit UvoContent(EditorModel& model);
     UvoContent(EditorModel& model, Environment environment);
     ~UvoContent() override;
@@ -123,22 +137,6 @@ public:
     // The look every child inherits; the editor's tooltip window uses it too.
     LiquidLook& getLook() noexcept { return look; }
 
-    //==========================================================================
-    // Where the tick reads the time and the pointer, handed in at construction: the real ones
-    // by default (JUCE's high-resolution counter, the desktop's mouse); tests hand in fakes.
-    struct PointerState
-    {
-        bool overPanel = false;                  // over the panel or a child, or dragging
-        juce::Component* underPointer = nullptr; // the component under the main mouse source
-    };
-    static double systemClock();
-    static PointerState desktopPointer(juce::Component& panel);
-    struct Environment
-    {
-        std::function<double()> clock = systemClock; // seconds, from any origin
-        std::function<PointerState(juce::Component& panel)> pointer = desktopPointer;
-    };
-
     // What the tick asked to repaint since the panel was made, for tests and the benchmark.
     struct RepaintCounts
     {
@@ -179,14 +177,11 @@ public:
     PillGroup rateGroup, triggerGroup, bandGroup;
     PillChooser gridChooser;
     PillButton editButton, undoButton, redoButton, mirrorButton, invertButton, clearButton, myCurvesButton, saveButton;
-
-private:
-    std::unique_ptr<ShapeSavePanel> savePanel;
-
-public:
     InfoButton infoButton;
 
 private:
+    // The overlays, while open or waiting for their posted removal.
+    std::unique_ptr<ShapeSavePanel> savePanel;
     std::unique_ptr<AboutPanel> aboutPanel;
 
     juce::String versionText;
