@@ -64,7 +64,8 @@ public:
 // The editor in a top-level component whose peer records repaints instead of showing them.
 struct HeadlessWindow : juce::Component
 {
-    explicit HeadlessWindow(UvoAudioProcessor& processor, int width) : editor(processor)
+    HeadlessWindow(UvoAudioProcessor& processor, int width, UvoContent::Environment environment = {})
+        : editor(processor, std::move(environment))
     {
         addAndMakeVisible(editor);
         editor.setSize(width, juce::roundToInt((float) width / 2.3f));
@@ -123,14 +124,16 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
     ensureJuceGui();
     UvoAudioProcessor processor;
     Playback playback(processor);
-    HeadlessWindow window(processor, width);
-    auto& content = window.editor.content;
-
     double editorTime = 1000.0;
-    content.clockForTests = [&editorTime] { return editorTime; };
-    content.pointerForTests = [&content, pointerOver] {
+    UvoContent::Environment environment;
+    environment.clock = [&editorTime] { return editorTime; };
+    environment.pointer = [pointerOver](juce::Component& panel)
+    {
+        auto& content = static_cast<UvoContent&>(panel);
         return UvoContent::PointerState { pointerOver, pointerOver ? &content.amountKnob.slider : nullptr };
     };
+    HeadlessWindow window(processor, width, std::move(environment));
+    auto& content = window.editor.content;
 
     juce::Image target(juce::Image::RGB, window.getWidth(), window.getHeight(), true);
     for (int i = 0; i < 120; ++i) // warm: layers, caches, fonts
@@ -147,7 +150,7 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
     for (auto _ : state)
     {
         Clock::duration spent {};
-        const int fullBefore = content.repaintCounts.full;
+        const int fullBefore = content.repaintCounts().full;
         for (int tick = 0; tick < 60; ++tick)
         {
             if (playing)
@@ -160,7 +163,7 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
 
             editorTime += 1.0 / 60.0;
         }
-        fullRepaints += content.repaintCounts.full - fullBefore;
+        fullRepaints += content.repaintCounts().full - fullBefore;
         const double seconds = std::chrono::duration<double>(spent).count();
         totalSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -243,7 +246,7 @@ void panelLayerRebuild(benchmark::State& state, float scale)
     juce::Image target(juce::Image::RGB, width, height, true);
     for (auto _ : state)
     {
-        content.animatedLayerDirty = true;
+        content.repaintBackdrop();
         juce::Graphics g(target);
         g.addTransform(juce::AffineTransform::scale(scale));
         content.paint(g);

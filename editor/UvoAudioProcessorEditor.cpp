@@ -4,11 +4,12 @@
 
 #include <cmath>
 
-UvoAudioProcessorEditor::UvoAudioProcessorEditor(juce::AudioProcessor& p, EditorModel& model)
-    : juce::AudioProcessorEditor(p), content(model), tooltipWindow(this, 700)
+UvoAudioProcessorEditor::UvoAudioProcessorEditor(juce::AudioProcessor& p, EditorModel& model,
+                                                 UvoContent::Environment environment)
+    : juce::AudioProcessorEditor(p), content(model, std::move(environment)), tooltipWindow(this, 700)
 {
     // The tooltip window is our child, not the panel's: it needs the panel's look for its colours.
-    tooltipWindow.setLookAndFeel(&content.look);
+    tooltipWindow.setLookAndFeel(&content.getLook());
 
     addAndMakeVisible(content);
 

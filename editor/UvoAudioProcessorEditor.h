@@ -13,9 +13,14 @@ class UvoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce:
 {
 public:
     // The window belongs to `owner`; everything it shows and changes goes through `model`.
-    UvoAudioProcessorEditor(juce::AudioProcessor& owner, EditorModel& model);
+    // The panel reads the time and the pointer from `environment` (empty: the real ones).
+    UvoAudioProcessorEditor(juce::AudioProcessor& owner, EditorModel& model, UvoContent::Environment environment = {});
     // For a processor that is its own model.
-    template <typename Processor> explicit UvoAudioProcessorEditor(Processor& p) : UvoAudioProcessorEditor(p, p) {}
+    template <typename Processor>
+    explicit UvoAudioProcessorEditor(Processor& p, UvoContent::Environment environment = {})
+        : UvoAudioProcessorEditor(p, p, std::move(environment))
+    {
+    }
     ~UvoAudioProcessorEditor() override;
 
     void paint(juce::Graphics&) override;

@@ -51,8 +51,10 @@ int gridChoiceIndex(int divisions) noexcept
     return 0;
 }
 
-UvoContent::UvoContent(EditorModel& m)
-    : model(m), curveView(m), curveStrip(&m),
+UvoContent::UvoContent(EditorModel& m) : UvoContent(m, Environment {}) {}
+
+UvoContent::UvoContent(EditorModel& m, Environment env)
+    : model(m), environment(std::move(env)), curveView(m), curveStrip(&m),
       amountKnob(&m.parameter(EditorParam::amount), "Amount", false,
                  utf8("Profondeur de la baisse de volume (0 % : le son passe intact)")),
       tensionKnob(&m.parameter(EditorParam::tension), "Tension", true,
@@ -193,9 +195,39 @@ void UvoContent::showStatus(const juce::String& text, bool ok)
     statusText = text;
     statusOk = ok;
     statusTimeLeft = 2.5f;
+    repaintTexts();
+}
+
+void UvoContent::repaintTexts()
+{
     animatedLayerDirty = true;
     staticLayerDirty = true;
     repaint();
+}
+
+void UvoContent::repaintBackdrop()
+{
+    animatedLayerDirty = true;
+    repaint();
+}
+
+UvoContent::TopLine UvoContent::topLine() const
+{
+    if (statusText.isNotEmpty())
+        return { statusText, statusOk ? Palette::accent : Palette::warm, true };
+    return { modeHint, Palette::dim, false };
+}
+
+UvoContent::CurveTitle UvoContent::curveTitle() const
+{
+    const bool custom = shownTitle.has_value() && shownTitle->custom;
+    return { titleText, subtitleText, custom ? Palette::warm : Palette::white };
+}
+
+UvoContent::LayerState UvoContent::layerState() const
+{
+    return { animatedLayer,      staticLayer,      backgroundImage,      designImage.isValid(),
+             animatedLayerScale, staticLayerScale, animatedLayerVersion, staticLayerVersion };
 }
 
 void UvoContent::applyShapeEdit(const std::function<void(Uvo::ShapeData&)>& edit)
@@ -315,18 +347,12 @@ juce::String UvoContent::modeHintText() const
 //==============================================================================
 // Refresh
 
-double UvoContent::now() const
-{
-    return clockForTests ? clockForTests() : juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
+double UvoContent::systemClock() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
-UvoContent::PointerState UvoContent::pointerState() const
+UvoContent::PointerState UvoContent::desktopPointer(juce::Component& panel)
 {
-    if (pointerForTests)
-        return pointerForTests();
-
     PointerState state;
-    state.overPanel = isMouseOverOrDragging(true);
+    state.overPanel = panel.isMouseOverOrDragging(true);
     if (state.overPanel)
         state.underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
     return state;
@@ -352,76 +378,59 @@ void UvoContent::tick()
     const float crossover = model.parameterValue(EditorParam::crossover);
 
     // Knobs that do nothing in the current mode are dimmed, not disabled.
-    if (params.trigger != lastTrigger || band != lastBand)
+    if (changed(shownDimming, KnobDimming { params.trigger, band }))
     {
-        lastTrigger = params.trigger;
-        lastBand = band;
         nudgeKnob.setAlpha(params.trigger == (int) TriggerMode::sync ? 1.0f : 0.35f);
         thresholdKnob.setAlpha(params.trigger == (int) TriggerMode::audio ? 1.0f : 0.35f);
         crossoverKnob.setAlpha(band != (int) BandMode::full ? 1.0f : 0.35f);
     }
 
     // The curve view's overlay line.
-    const int overlay = band * 100000 + juce::roundToInt(crossover) * 2 + (curveView.isEditMode() ? 1 : 0);
-    if (overlay != overlayKey)
-    {
-        overlayKey = overlay;
-        curveView.setOverlayText(overlayTextFor(band, crossover, curveView.isEditMode()));
-    }
+    const bool editMode = curveView.isEditMode();
+    if (changed(shownOverlay, OverlayLine { band, juce::roundToInt(crossover), editMode }))
+        curveView.setOverlayText(overlayTextFor(band, crossover, editMode));
 
     // Undo and redo.
-    const bool canUndo = model.canUndoShape();
-    const bool canRedo = model.canRedoShape();
-    if (!enablementApplied || canUndo != undoEnabled || canRedo != redoEnabled)
+    const Enablement enablement { model.canUndoShape(), model.canRedoShape() };
+    if (changed(shownEnablement, enablement))
     {
-        enablementApplied = true;
-        undoEnabled = canUndo;
-        redoEnabled = canRedo;
-        undoButton.setEnabled(canUndo);
-        redoButton.setEnabled(canRedo);
+        undoButton.setEnabled(enablement.undo);
+        redoButton.setEnabled(enablement.redo);
     }
 
     // Title and description.
-    const int title = params.custom ? 1000 : params.curve;
-    if (title != titleKey)
+    if (changed(shownTitle, TitleChoice { params.custom, params.custom ? 0 : params.curve }))
     {
-        titleKey = title;
         if (params.custom)
         {
-            curveTitle = "MA COURBE";
-            curveSubtitle = utf8("dessin\xc3\xa9"
-                                 "e dans l'\xc3\xa9"
-                                 "diteur (\xc3\x89"
-                                 "DITER)");
+            titleText = "MA COURBE";
+            subtitleText = utf8("dessin\xc3\xa9"
+                                "e dans l'\xc3\xa9"
+                                "diteur (\xc3\x89"
+                                "DITER)");
         }
         else
         {
-            curveTitle = factoryTitle(params.curve);
-            curveSubtitle = Uvo::curveDescription(params.curve);
+            titleText = factoryTitle(params.curve);
+            subtitleText = Uvo::curveDescription(params.curve);
         }
-        animatedLayerDirty = true;
-        staticLayerDirty = true;
-        repaint();
+        repaintTexts();
     }
 
-    // Mode hint, keyed on the mode, the side-chain and the tempo in tenths.
+    // Mode hint, rebuilt when the mode, the side-chain or the tempo in tenths changes, and
+    // redrawn only when its text does.
     {
         const bool sidechain = model.isSidechainActive();
         const double bpm = model.engineTempo();
-        const int key = params.trigger * 2 + (sidechain ? 1 : 0);
         // Tenths, ties to even; past 1e15 every double is already a whole number.
-        const double tempoKey = bpm < 1.0e15 ? std::nearbyint(bpm * 10.0) : bpm;
-        if (key != modeHintKey || tempoKey != modeHintTempoKey)
+        const double tempoTenths = bpm < 1.0e15 ? std::nearbyint(bpm * 10.0) : bpm;
+        if (changed(shownModeHintInputs, ModeHintInputs { params.trigger, sidechain, tempoTenths }))
         {
-            modeHintKey = key;
-            modeHintTempoKey = tempoKey;
             auto text = modeHintTextFor(params.trigger, sidechain, bpm);
             if (text != modeHint)
             {
                 modeHint = std::move(text);
-                animatedLayerDirty = true;
-                staticLayerDirty = true;
-                repaint();
+                repaintTexts();
             }
         }
     }
@@ -434,14 +443,12 @@ void UvoContent::tick()
         {
             statusTimeLeft = 0.0f;
             statusText.clear();
-            animatedLayerDirty = true;
-            staticLayerDirty = true;
-            repaint();
+            repaintTexts();
         }
     }
 
     // Pointer activity keeps the fast pace for 90 ticks after the pointer leaves.
-    const auto pointer = pointerState();
+    const auto pointer = environment.pointer(*this);
     if (pointer.overPanel)
         activityTicks = 90;
     else if (activityTicks > 0)
@@ -450,18 +457,17 @@ void UvoContent::tick()
     // Full repaints (new backdrop frame) at 8 or 4 per second; the live wave in between.
     const bool fast = curveMoved || activityTicks > 0;
     const double interval = fast ? 0.125 : 0.25;
-    const double time = now();
+    const double time = environment.clock();
     if (time - lastFullRepaint >= interval)
     {
         lastFullRepaint = time;
-        animatedLayerDirty = true;
-        ++repaintCounts.full;
-        repaint();
+        ++repaints.full;
+        repaintBackdrop();
         return;
     }
     if (fast)
     {
-        ++repaintCounts.wave;
+        ++repaints.wave;
         repaint(liveWaveArea);
     }
 
@@ -478,12 +484,12 @@ void UvoContent::tick()
 
     if (knob != nullptr)
     {
-        ++repaintCounts.knob;
+        ++repaints.knob;
         knob->repaint();
     }
     if (hoveredKnob != nullptr && hoveredKnob != knob)
     {
-        ++repaintCounts.knob;
+        ++repaints.knob;
         hoveredKnob->repaint();
     }
     hoveredKnob = knob;

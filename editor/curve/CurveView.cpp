@@ -310,7 +310,7 @@ bool CurveView::layerIsStale(const juce::Image& image, float layerScale, bool di
     // A small change of scale keeps the layer, but never one of another pixel size: drawn
     // resampled it would blur and shift against the panel around it.
     return dirty || image.isNull() || std::abs(scale - layerScale) > scaleTolerance
-        || image.getBounds() != layerPixelBounds(scale);
+           || image.getBounds() != layerPixelBounds(scale);
 }
 
 void CurveView::prepareLayerImage(juce::Image& image, float scale) const
@@ -334,7 +334,7 @@ void CurveView::paintGridLayer(float scale)
     const auto plot = plotArea();
     const float w = plot.getWidth(), h = plot.getHeight();
 
-    setCachedGradient(g, 7, juce::Colour(0x60061a22u), { 0.0f, 0.0f }, juce::Colour(0xe0010608u), { 0.0f, H }, false);
+    gridFill.apply(g, juce::Colour(0x60061a22u), { 0.0f, 0.0f }, juce::Colour(0xe0010608u), { 0.0f, H }, false);
     g.fillRoundedRectangle(0.0f, 0.0f, W, H, 10.0f);
 
     g.setColour(editMode ? withAlphaByte(Palette::accent, 89) : withAlphaByte(Palette::white, 13));
@@ -374,7 +374,7 @@ void CurveView::paintGridLayer(float scale)
 void CurveView::paintHandles(juce::Graphics& g)
 {
     const int n = clampedPointCount(shownShape);
-    auto& diamond = scratchPaths()[2];
+    auto& diamond = handlePath;
 
     for (int j = 0; j + 1 < n; ++j)
     {
@@ -444,8 +444,8 @@ void CurveView::paintOverlayLayer(float scale)
 
     if (!editMode)
     {
-        setCachedGradient(g, 6, withAlphaByte(Palette::accent, 76), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 15),
-                          { 0.0f, bottom }, false);
+        curveAreaFill.apply(g, withAlphaByte(Palette::accent, 76), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 15),
+                            { 0.0f, bottom }, false);
         g.fillPath(curveFill);
         g.setColour(withAlphaByte(Palette::accent, 46));
         g.strokePath(curveLine, roundStroke6);
@@ -454,8 +454,8 @@ void CurveView::paintOverlayLayer(float scale)
     }
     else
     {
-        setCachedGradient(g, 6, withAlphaByte(Palette::accent, 56), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 10),
-                          { 0.0f, bottom }, false);
+        curveAreaFill.apply(g, withAlphaByte(Palette::accent, 56), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 10),
+                            { 0.0f, bottom }, false);
         g.fillPath(shapeFill);
         g.setColour(withAlphaByte(Palette::accent, 41));
         g.strokePath(shapeLine, roundStroke6);
@@ -504,7 +504,7 @@ void CurveView::paintLiquid(juce::Graphics& g)
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(juce::Rectangle<int>(4, 4, juce::jmax(W - 8, 0), juce::jmax(H - 8, 0)));
     fillLiquid(g, liquidArea(), liquidLevel(), animationClock(), 3.0f, liquidSurfaceColour(), liquidBottomColour(),
-               liquidWaveHeight);
+               liquidWaveHeight, liquidScratch);
 }
 
 float CurveView::liquidLevel() const noexcept
@@ -836,7 +836,7 @@ void CurveView::paintPlayhead(juce::Graphics& g)
     g.setColour(withAlphaByte(Palette::accent, 64));
     g.fillEllipse(juce::Rectangle<float>(3.4f * r, 3.4f * r).withCentre(head));
 
-    auto& drop = scratchPaths()[5];
+    auto& drop = dropPath;
     drop.clear();
     drop.startNewSubPath(x, y - 1.9f * r);
     drop.cubicTo(x + 0.25f * r, y - 1.1f * r, x + r, y - 0.45f * r, x + r, y + 0.15f * r);
@@ -845,7 +845,7 @@ void CurveView::paintPlayhead(juce::Graphics& g)
     drop.cubicTo(x - r, y - 0.45f * r, x - 0.25f * r, y - 1.1f * r, x, y - 1.9f * r);
     drop.closeSubPath();
 
-    setCachedGradient(g, 5, Palette::white, { 0.0f, y - 1.9f * r }, Palette::accent, { 0.0f, y + r }, false);
+    dropFill.apply(g, Palette::white, { 0.0f, y - 1.9f * r }, Palette::accent, { 0.0f, y + r }, false);
     g.fillPath(drop);
 
     g.setColour(withAlphaByte(Palette::white, 204));

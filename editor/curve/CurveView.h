@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/look/UiCaches.h"
 #include "shapes/CurveTables.h"
 #include "shapes/ShapeData.h"
 
@@ -233,6 +234,11 @@ private:
     // Message-side copies read through the store's interface when the paths are rebuilt.
     std::unique_ptr<VersionedTable> customTableCopy;
     Uvo::ShapeData shownShape;
+
+    // The painters' own paths and fills, reused from paint to paint.
+    juce::Path handlePath, dropPath;
+    ReusableGradient gridFill, curveAreaFill, dropFill;
+    DrawingScratch liquidScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CurveView)
 };

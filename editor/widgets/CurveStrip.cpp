@@ -14,7 +14,6 @@ constexpr float customExtraWidth = 10.0f;
 constexpr float cornerSize = 5.0f;
 constexpr float thumbnailInset = 4.0f;
 constexpr int thumbnailSegments = 40;
-constexpr int scratchPathIndex = 6;
 
 static_assert(CurveStrip::numCells == Uvo::numFactoryCurves + 1, "one cell per factory curve, then the custom one");
 
@@ -130,7 +129,7 @@ void CurveStrip::paint(juce::Graphics& g)
     updateCustomTable();
 
     const auto height = (float) std::max(getHeight(), 0);
-    auto& path = scratchPaths()[scratchPathIndex];
+    auto& path = thumbnail;
     const juce::PathStrokeType thumbnailStroke(1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     for (int i = 0; i < numCells; ++i)

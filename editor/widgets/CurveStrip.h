@@ -59,5 +59,8 @@ private:
     // curve's version moves on.
     VersionedTable customTable;
 
+    // The thumbnail path, cleared and refilled for every cell.
+    juce::Path thumbnail;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CurveStrip)
 };

@@ -454,14 +454,14 @@ TEST_F(CurveViewDisplay, SteadyPaintingReusesLayersFontsAndGradients)
     view.setOverlayText("SEULS LES AIGUS POMPENT");
     play(512, false);
     view.refreshFromProcessor();
+    const int gradientsBefore = ReusableGradient::builtInProcess();
     render();
 
     const auto grid = view.getGridLayer().getPixelData();
     const auto overlay = view.getOverlayLayer().getPixelData();
     const auto fonts = fontCache().size();
-    std::array<const juce::FillType*, numGradientSlots> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = gradientSlots()[i].get();
+    const int gradients = ReusableGradient::builtInProcess();
+    EXPECT_GE(gradients - gradientsBefore, 3); // grid, curve area, droplet
 
     for (int tick = 0; tick < 8; ++tick)
     {
@@ -476,11 +476,7 @@ TEST_F(CurveViewDisplay, SteadyPaintingReusesLayersFontsAndGradients)
     EXPECT_EQ(view.getGridLayer().getPixelData(), grid);
     EXPECT_EQ(view.getOverlayLayer().getPixelData(), overlay);
     EXPECT_EQ(fontCache().size(), fonts);
-    for (size_t i = 0; i < slots.size(); ++i)
-        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
-    EXPECT_NE(slots[5], nullptr); // droplet
-    EXPECT_NE(slots[6], nullptr); // curve area
-    EXPECT_NE(slots[7], nullptr); // background
+    EXPECT_EQ(ReusableGradient::builtInProcess(), gradients);
 }
 
 namespace

@@ -134,19 +134,17 @@ TEST(UvoContentOnModel, TempoAndGridGoThroughTheModel)
     model.tempo = 98.0;
     model.grid = 8;
 
-    UvoContent content(model);
-    content.clockForTests = [] { return 0.0; };
-    content.pointerForTests = [] { return UvoContent::PointerState {}; };
+    UvoContent content(model, { [] { return 0.0; }, [](juce::Component&) { return UvoContent::PointerState {}; } });
     const auto syncHint = [](const char* bpm) { return juce::String::fromUTF8("SYNC  \xc2\xb7  ") + bpm + " BPM"; };
 
     content.tick();
-    EXPECT_EQ(content.modeHint, syncHint("98"));
+    EXPECT_EQ(content.topLine().text, syncHint("98"));
     EXPECT_EQ(content.gridChooser.selected, 2);
 
     model.tempo = 140.0;
     model.grid = 16;
     content.tick();
-    EXPECT_EQ(content.modeHint, syncHint("140"));
+    EXPECT_EQ(content.topLine().text, syncHint("140"));
     EXPECT_EQ(content.gridChooser.selected, 3);
 
     // The rate pills and the host's rate choices come from one list.

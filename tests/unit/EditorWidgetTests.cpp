@@ -814,11 +814,11 @@ TEST_F(EditorWidgets, SteadyPaintingBuildsNoNewFontsOrGradients)
 
     auto paintAll = [&panel] { return panel.createComponentSnapshot(panel.getLocalBounds()); };
 
+    const int gradientsBefore = ReusableGradient::builtInProcess();
     paintAll(); // warms the caches
     const auto fonts = fontCache().size();
-    std::array<const juce::FillType*, numGradientSlots> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = gradientSlots()[i].get();
+    const int gradients = ReusableGradient::builtInProcess();
+    EXPECT_GE(gradients - gradientsBefore, 4); // knob body and liquid, active pill, selected segment
 
     setPlain("tension", 40.0f);
     setPlain("trigger", 1.0f);
@@ -826,10 +826,7 @@ TEST_F(EditorWidgets, SteadyPaintingBuildsNoNewFontsOrGradients)
     paintAll();
 
     EXPECT_EQ(fontCache().size(), fonts);
-    for (size_t i = 0; i < slots.size(); ++i)
-        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
-    EXPECT_NE(slots[2], nullptr); // knob body
-    EXPECT_NE(slots[3], nullptr); // active pill and selected segment
+    EXPECT_EQ(ReusableGradient::builtInProcess(), gradients);
 
     panel.setLookAndFeel(nullptr);
 }

@@ -5,6 +5,7 @@
 #include "editor/ShapeMenu.h"
 #include "editor/SystemShell.h"
 #include "editor/UvoContent.h"
+#include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
 #include "engine/UvoAudioProcessor.h"
 #include "unit/PanelTestSupport.h"
@@ -125,7 +126,7 @@ protected:
 
     void chooseOpenFolder()
     {
-        content->statusText = {};
+        content->showStatus({}, true);
         UvoContent::shapeMenuCallback(content.get(), Uvo::listUserShapes())(menuIdOpenFolder);
     }
 
@@ -150,7 +151,7 @@ TEST_F(FolderOpener, ThePathIsTheOpenersOneArgumentAndNeverACommand)
         juce::Thread::sleep(20);
     juce::Thread::sleep(50);
 
-    EXPECT_TRUE(content->statusText.isEmpty()) << content->statusText;
+    EXPECT_FALSE(content->topLine().isStatus) << content->topLine().text;
     EXPECT_TRUE(curveFolder().isDirectory());
 
     const auto arguments = openerArguments();
@@ -184,8 +185,8 @@ TEST_F(FolderOpener, AMissingOrFailingOpenerShowsDossier)
             installOpener(c.tail);
 
         chooseOpenFolder();
-        EXPECT_EQ(content->statusText, "DOSSIER ?") << c.what;
-        EXPECT_FALSE(content->statusOk) << c.what;
+        EXPECT_EQ(content->topLine().text, "DOSSIER ?") << c.what;
+        EXPECT_EQ(content->topLine().colour, Palette::warm) << c.what;
     }
 }
 
@@ -198,7 +199,7 @@ TEST_F(FolderOpener, AnOpenerStillRunningAfterTheWaitCountsAsOpened)
     chooseOpenFolder();
     const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
 
-    EXPECT_TRUE(content->statusText.isEmpty()) << content->statusText;
+    EXPECT_FALSE(content->topLine().isStatus) << content->topLine().text;
     EXPECT_GE(waited, SystemShell::folderOpenerWaitMs - 50.0);
     EXPECT_LT(waited, SystemShell::folderOpenerWaitMs + 1500.0) << "the message thread waits a bounded time";
 }

@@ -54,10 +54,10 @@ Uvo::ShapeData fittedFactory(int index)
 class MainPanel : public ::testing::Test
 {
 protected:
-    MainPanel()
+    // The clock and pointer of this fixture, for any panel the test makes.
+    UvoContent::Environment handInClockAndPointer()
     {
-        content.clockForTests = [this] { return clock; };
-        content.pointerForTests = [this] { return pointer; };
+        return { [this] { return clock; }, [this](juce::Component&) { return pointer; } };
     }
 
     void tick(int count = 1)
@@ -71,6 +71,20 @@ protected:
 
     void pointTo(juce::Component* c) { pointer = { c != nullptr, c }; }
 
+    // What the tick asked to repaint since `before`.
+    UvoContent::RepaintCounts repaintsSince(const UvoContent::RepaintCounts& before) const
+    {
+        const auto& now = content.repaintCounts();
+        return { now.full - before.full, now.wave - before.wave, now.knob - before.knob };
+    }
+
+    // How often each cached layer has been drawn.
+    std::pair<juce::uint32, juce::uint32> layerRenders() const
+    {
+        const auto layers = content.layerState();
+        return { layers.animatedRenders, layers.staticRenders };
+    }
+
     // What a window would do with the repaints asked for.
     void paintAll()
     {
@@ -82,9 +96,9 @@ protected:
 
     const UiCacheGuard uiCaches;
     UvoAudioProcessor processor;
-    UvoContent content { processor };
     double clock = 1000.0;
     UvoContent::PointerState pointer;
+    UvoContent content { processor, handInClockAndPointer() };
 };
 } // namespace
 
@@ -285,9 +299,9 @@ TEST_F(MainPanel, ControlsCarryTheirTextsStylesAndTooltips)
                    "longtemps)"));
     EXPECT_EQ(content.saveButton.getTooltip(),
               "Enregistrer ta courbe dans Library / Audio / Presets / BRESK Darariv / Uvo / Courbes");
-    EXPECT_EQ(content.versionText, "v" JucePlugin_VersionString);
-    EXPECT_EQ(&content.getLookAndFeel(), &content.look);
-    EXPECT_EQ(&content.amountKnob.getLookAndFeel(), &content.look);
+    EXPECT_EQ(content.versionLabel(), "v" JucePlugin_VersionString);
+    EXPECT_EQ(&content.getLookAndFeel(), &content.getLook());
+    EXPECT_EQ(&content.amountKnob.getLookAndFeel(), &content.getLook());
 }
 
 //==============================================================================
@@ -395,12 +409,15 @@ TEST_F(MainPanel, TitleAndSubtitleFollowTheCurveShown)
     {
         processor.setParameterByName("curve", c.curve);
         processor.setParameterByName("custom", c.custom ? 1.0f : 0.0f);
-        content.staticLayerDirty = false;
+        paintAll();
+        const auto staticBefore = layerRenders().second;
         tick();
-        EXPECT_EQ(content.curveTitle, c.title);
-        EXPECT_EQ(content.curveSubtitle, c.subtitle);
-        EXPECT_EQ(content.titleKey, c.custom ? 1000 : (int) c.curve);
-        EXPECT_TRUE(content.staticLayerDirty) << c.title;
+        const auto shown = content.curveTitle();
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_EQ(shown.description, c.subtitle);
+        EXPECT_EQ(shown.colour, c.custom ? Palette::warm : Palette::white) << c.title;
+        paintAll();
+        EXPECT_EQ(layerRenders().second, staticBefore + 1) << c.title;
     }
     EXPECT_EQ(Uvo::curveDescription(-3), utf8(Uvo::factoryCurveDescriptions[0]));
     EXPECT_EQ(Uvo::curveDescription(40), utf8(Uvo::factoryCurveDescriptions[11]));
@@ -437,27 +454,28 @@ TEST_F(MainPanel, ModeHintIsKeyedOnTenthsAndRepaintsOnlyWhenItsTextChanges)
 {
     processor.lastHostBpm.store(127.96);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  128 BPM"));
+    EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  128 BPM"));
 
     processor.lastHostBpm.store(128.0);
     tick();
-    content.staticLayerDirty = false;
+    paintAll();
+    const auto staticBefore = layerRenders().second;
 
-    processor.lastHostBpm.store(128.3);
-    tick();
-    EXPECT_EQ(content.modeHintTempoKey, 1283.0); // recomputed ...
-    EXPECT_FALSE(content.staticLayerDirty);      // ... but the same text costs no repaint
-
-    processor.lastHostBpm.store(128.01);
-    tick();
-    processor.lastHostBpm.store(128.04);
-    tick();
-    EXPECT_EQ(content.modeHintTempoKey, 1280.0);
+    // Another tempo that shows the same whole BPM costs no redraw of the texts.
+    for (const double bpm : { 128.3, 128.01, 128.04 })
+    {
+        processor.lastHostBpm.store(bpm);
+        tick();
+        paintAll();
+        EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  128 BPM")) << bpm;
+        EXPECT_EQ(layerRenders().second, staticBefore) << bpm;
+    }
 
     processor.lastHostBpm.store(1.0e12);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  1000000000000 BPM"));
-    EXPECT_TRUE(content.staticLayerDirty);
+    EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  1000000000000 BPM"));
+    paintAll();
+    EXPECT_EQ(layerRenders().second, staticBefore + 1);
 
     // A tempo that lands on the key of another mode or side-chain state still updates the text.
     processor.lastHostBpm.store(6000.0);
@@ -465,30 +483,35 @@ TEST_F(MainPanel, ModeHintIsKeyedOnTenthsAndRepaintsOnlyWhenItsTextChanges)
     processor.sidechainActive.store(true);
     processor.lastHostBpm.store(1000.0);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  1000 BPM"));
+    EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  1000 BPM"));
 
     processor.setParameterByName("trigger", 2.0f);
     processor.sidechainActive.store(false);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN"));
+    EXPECT_EQ(content.topLine().text, utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN"));
     processor.sidechainActive.store(true);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN"));
+    EXPECT_EQ(content.topLine().text, utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN"));
 }
 
 TEST_F(MainPanel, StatusClearsOnTheHundredAndFiftyFirstTick)
 {
     tick();
     content.showStatus("ERREUR", false);
-    EXPECT_EQ(content.statusText, "ERREUR");
-    EXPECT_FALSE(content.statusOk);
+    EXPECT_EQ(content.topLine().text, "ERREUR");
+    EXPECT_EQ(content.topLine().colour, Palette::warm);
     tick(150);
-    EXPECT_EQ(content.statusText, "ERREUR");
-    content.staticLayerDirty = false;
+    EXPECT_EQ(content.topLine().text, "ERREUR");
+    paintAll();
+    const auto staticBefore = layerRenders().second;
     tick();
-    EXPECT_TRUE(content.statusText.isEmpty());
-    EXPECT_EQ(content.statusTimeLeft, 0.0f);
-    EXPECT_TRUE(content.staticLayerDirty);
+    EXPECT_FALSE(content.topLine().isStatus);
+    EXPECT_EQ(content.topLine().text, content.modeHintText());
+    EXPECT_EQ(content.topLine().colour, Palette::dim);
+    paintAll();
+    EXPECT_EQ(layerRenders().second, staticBefore + 1);
+    tick(200);
+    EXPECT_FALSE(content.topLine().isStatus) << "cleared for good";
 }
 
 TEST_F(MainPanel, FullRepaintsFourTimesASecondAtRestAndEightWithThePointerOver)
@@ -506,57 +529,66 @@ TEST_F(MainPanel, FullRepaintsFourTimesASecondAtRestAndEightWithThePointerOver)
     {
         pointTo(c.pointerOver ? &content : nullptr);
         clock = std::ceil(clock) + 10.0; // the next tick repaints whole, whatever the pace
-        content.repaintCounts = {};
+        const auto before = content.repaintCounts();
         tick(60);
-        EXPECT_EQ(content.repaintCounts.full, c.full) << c.pointerOver;
-        EXPECT_EQ(content.repaintCounts.wave, c.wave) << c.pointerOver;
+        EXPECT_EQ(repaintsSince(before).full, c.full) << c.pointerOver;
+        EXPECT_EQ(repaintsSince(before).wave, c.wave) << c.pointerOver;
     }
 
-    // The fast pace outlives the pointer by 90 ticks.
+    // The fast pace outlives the pointer by 90 ticks: the 89th tick after it left still
+    // repaints at the fast pace, the 90th no longer does.
     pointTo(nullptr);
-    content.repaintCounts = {};
-    tick(89);
-    EXPECT_EQ(content.activityTicks, 1);
-    EXPECT_GT(content.repaintCounts.wave, 70);
-    tick(2);
-    content.repaintCounts = {};
+    auto before = content.repaintCounts();
+    tick(87);
+    EXPECT_GT(repaintsSince(before).wave, 70);
+    clock = std::ceil(clock) + 10.0;
+    tick(); // the 88th, a full repaint, which starts the pace's interval
+    before = content.repaintCounts();
+    tick(); // the 89th: fast, so the live wave
+    EXPECT_EQ(repaintsSince(before).wave, 1);
+    tick(); // the 90th: at rest
+    EXPECT_EQ(repaintsSince(before).wave, 1);
+    before = content.repaintCounts();
     tick(30);
-    EXPECT_EQ(content.repaintCounts.wave, 0);
+    EXPECT_EQ(repaintsSince(before).wave, 0);
 }
 
 TEST_F(MainPanel, TheFullRepaintFlagsOnlyTheAnimatedLayer)
 {
     tick();
-    content.animatedLayerDirty = false;
-    content.staticLayerDirty = false;
+    paintAll();
+    const auto [animatedBefore, staticBefore] = layerRenders();
+    paintAll();
+    EXPECT_EQ(layerRenders(), std::make_pair(animatedBefore, staticBefore)) << "nothing asked, nothing redrawn";
+
     clock += 1.0;
     tick();
-    EXPECT_TRUE(content.animatedLayerDirty);
-    EXPECT_FALSE(content.staticLayerDirty);
+    paintAll();
+    EXPECT_EQ(layerRenders(), std::make_pair(animatedBefore + 1, staticBefore));
 }
 
 TEST_F(MainPanel, TheKnobUnderThePointerRepaintsEveryTickAndTheOneLeftOnce)
 {
     tick();
     pointTo(&content.nudgeKnob.slider);
-    tick(); // may be a full repaint
-    clock = content.lastFullRepaint + 0.01;
-    content.repaintCounts = {};
+    clock = std::ceil(clock) + 10.0;
+    tick(); // a full repaint; the next ticks fall between two
+    const auto before = content.repaintCounts();
     tick();
-    EXPECT_EQ(content.hoveredKnob, &content.nudgeKnob);
-    EXPECT_EQ(content.repaintCounts.knob, 1);
+    EXPECT_EQ(content.liveKnob(), &content.nudgeKnob);
+    EXPECT_EQ(repaintsSince(before).knob, 1);
 
     pointTo(&content.thresholdKnob.label);
     tick();
-    EXPECT_EQ(content.hoveredKnob, &content.thresholdKnob);
-    EXPECT_EQ(content.repaintCounts.knob, 3); // the new one, and the old one once
+    EXPECT_EQ(content.liveKnob(), &content.thresholdKnob);
+    EXPECT_EQ(repaintsSince(before).knob, 3); // the new one, and the old one once
 
     pointTo(&content.rateGroup);
     tick();
-    EXPECT_EQ(content.hoveredKnob, nullptr);
-    EXPECT_EQ(content.repaintCounts.knob, 4);
+    EXPECT_EQ(content.liveKnob(), nullptr);
+    EXPECT_EQ(repaintsSince(before).knob, 4);
     tick();
-    EXPECT_EQ(content.repaintCounts.knob, 4);
+    EXPECT_EQ(repaintsSince(before).knob, 4);
 }
 
 TEST_F(MainPanel, AKnobOfAnotherWindowIsNeverTaken)
@@ -564,7 +596,7 @@ TEST_F(MainPanel, AKnobOfAnotherWindowIsNeverTaken)
     UvoContent other(processor);
     pointTo(&other.nudgeKnob.slider); // a drag from this panel over another window
     tick(3);
-    EXPECT_EQ(content.hoveredKnob, nullptr);
+    EXPECT_EQ(content.liveKnob(), nullptr);
 }
 
 //==============================================================================
@@ -721,9 +753,9 @@ TEST_F(MainPanel, ThumbnailChoice)
 
     content.setEditMode(true);
     content.handleCurveSelect(0);
-    EXPECT_EQ(content.statusText, utf8("COPI\xc3\x89"
-                                       "E : SPLASH"));
-    EXPECT_TRUE(content.statusOk);
+    EXPECT_EQ(content.topLine().text, utf8("COPI\xc3\x89"
+                                           "E : SPLASH"));
+    EXPECT_EQ(content.topLine().colour, Palette::accent);
     EXPECT_TRUE(content.curveView.isEditMode());
     EXPECT_TRUE(processor.getParams().custom);
     auto expected = fittedFactory(0);
@@ -762,15 +794,17 @@ TEST_F(MainPanel, GridChooserWritesTheGridAndFollowsARestoredOne)
 
 TEST_F(MainPanel, OverlayHooksCloseThroughTheMessageLoopAndNotAfterThePanelIsGone)
 {
-    content.savePanel = std::make_unique<ShapeSavePanel>(Uvo::defaultShape(), "Ma courbe", nullptr);
+    content.openSavePanel();
+    ASSERT_NE(content.shownSavePanel(), nullptr);
     content.closeSavePanelLater();
-    EXPECT_NE(content.savePanel, nullptr);
+    EXPECT_NE(content.shownSavePanel(), nullptr);
     pumpMessages(50);
-    EXPECT_EQ(content.savePanel, nullptr);
+    EXPECT_EQ(content.shownSavePanel(), nullptr);
 
     {
         UvoContent doomed(processor);
-        doomed.aboutPanel = std::make_unique<AboutPanel>("Uvo", "1.0.3", nullptr);
+        doomed.showAbout();
+        ASSERT_NE(doomed.shownAboutPanel(), nullptr);
         doomed.closeAboutPanelLater();
     }
     pumpMessages(50); // must not touch the dead panel
@@ -875,38 +909,45 @@ TEST_F(MainPanel, LayersAreSizedForTheDeviceScale)
         UvoContent fresh(processor);
         paintAt(fresh, c.scale);
         SCOPED_TRACE(c.scale);
-        EXPECT_EQ(fresh.animatedLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
-        EXPECT_EQ(fresh.staticLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
-        EXPECT_EQ(fresh.backgroundImage.getBounds(), juce::Rectangle<int>(c.backgroundWidth, c.backgroundHeight));
-        EXPECT_EQ(fresh.designImage.isValid(), c.designImage);
-        EXPECT_FALSE(fresh.animatedLayerDirty);
-        EXPECT_FALSE(fresh.staticLayerDirty);
-        EXPECT_TRUE(fresh.animatedLayer.getFormat() == juce::Image::RGB);
+        const auto layers = fresh.layerState();
+        EXPECT_EQ(layers.animated.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
+        EXPECT_EQ(layers.staticLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
+        EXPECT_EQ(layers.backdrop.getBounds(), juce::Rectangle<int>(c.backgroundWidth, c.backgroundHeight));
+        EXPECT_EQ(layers.hasDesignImage, c.designImage);
+        EXPECT_EQ(layers.animatedRenders, 1u);
+        EXPECT_EQ(layers.staticRenders, 1u);
+        EXPECT_TRUE(layers.animated.getFormat() == juce::Image::RGB);
+        // Painted once, nothing is left to redraw.
+        paintAt(fresh, c.scale);
+        EXPECT_EQ(fresh.layerState().animatedRenders, 1u);
+        EXPECT_EQ(fresh.layerState().staticRenders, 1u);
     }
 }
 
 TEST_F(MainPanel, LayersAreRebuiltOnlyWhenDirtyOrForAnotherScale)
 {
     paintAt(content, 1.0f);
-    const auto* animated = content.animatedLayer.getPixelData();
-    const auto* staticPixels = content.staticLayer.getPixelData();
+    const auto first = content.layerState();
+    const auto* animated = first.animated.getPixelData();
+    const auto* staticPixels = first.staticLayer.getPixelData();
 
     // A scale within 0.01 reuses everything.
     paintAt(content, 1.005f);
-    EXPECT_EQ(content.animatedLayer.getPixelData(), animated);
-    EXPECT_EQ(content.animatedLayerScale, 1.0f);
+    EXPECT_EQ(content.layerState().animated.getPixelData(), animated);
+    EXPECT_EQ(content.layerState().animatedScale, 1.0f);
+    EXPECT_EQ(content.layerState().animatedRenders, first.animatedRenders);
+    EXPECT_EQ(content.layerState().staticRenders, first.staticRenders);
 
-    // Marking only the static layer shows nothing new until the animated layer is rebuilt.
-    content.staticLayerDirty = true;
+    // A new backdrop frame leaves the texts as they were drawn.
+    content.repaintBackdrop();
     const auto before = paintAt(content, 1.0f);
-    EXPECT_TRUE(content.staticLayerDirty);
+    EXPECT_EQ(content.layerState().animatedRenders, first.animatedRenders + 1);
+    EXPECT_EQ(content.layerState().staticRenders, first.staticRenders);
 
-    content.statusText = "UN TEXTE NEUF";
-    content.statusTimeLeft = 2.5f;
-    content.animatedLayerDirty = true;
+    content.showStatus("UN TEXTE NEUF", true);
     const auto after = paintAt(content, 1.0f);
-    EXPECT_FALSE(content.staticLayerDirty);
-    EXPECT_EQ(content.staticLayer.getPixelData(), staticPixels); // cleared and redrawn in place
+    EXPECT_EQ(content.layerState().staticRenders, first.staticRenders + 1);
+    EXPECT_EQ(content.layerState().staticLayer.getPixelData(), staticPixels); // cleared and redrawn in place
 
     // The status line changed pixels in its own area only.
     auto differs = [&](juce::Rectangle<int> area)
@@ -920,8 +961,8 @@ TEST_F(MainPanel, LayersAreRebuiltOnlyWhenDirtyOrForAnotherScale)
     EXPECT_TRUE(differs({ 180, 10, 460, 20 }));
 
     paintAt(content, 1.5f);
-    EXPECT_EQ(content.animatedLayerScale, 1.5f);
-    EXPECT_EQ(content.staticLayerScale, 1.5f);
+    EXPECT_EQ(content.layerState().animatedScale, 1.5f);
+    EXPECT_EQ(content.layerState().staticScale, 1.5f);
 }
 
 TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
@@ -933,10 +974,11 @@ TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
     for (const float scale : { 1.0f, 1.5f })
     {
         paintAt(content, scale);
-        const juce::Image::BitmapData pixels(content.staticLayer, juce::Image::BitmapData::readOnly);
+        const auto staticLayer = content.layerState().staticLayer;
+        const juce::Image::BitmapData pixels(staticLayer, juce::Image::BitmapData::readOnly);
         int outside = 0;
-        for (int y = 0; y < content.staticLayer.getHeight(); ++y)
-            for (int x = 0; x < content.staticLayer.getWidth(); ++x)
+        for (int y = 0; y < staticLayer.getHeight(); ++y)
+            for (int x = 0; x < staticLayer.getWidth(); ++x)
             {
                 if (pixels.getPixelColour(x, y).getAlpha() == 0)
                     continue;
@@ -976,12 +1018,10 @@ TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
         paintWhole(content, 3.0, scale);
         for (const double moment : { 3.125, 3.25, 9.5 })
         {
-            content.animatedLayerDirty = true; // the tick's full repaint
+            content.repaintBackdrop(); // the tick's full repaint
             const auto shown = paintWhole(content, moment, scale);
 
-            UvoContent fresh(processor);
-            fresh.clockForTests = content.clockForTests;
-            fresh.pointerForTests = content.pointerForTests;
+            UvoContent fresh(processor, handInClockAndPointer());
             fresh.tick();
             auto expected = paintWhole(fresh, moment, scale);
             takeAreasFrom(shown, {}, expected, knobAreas(content), scale);
@@ -995,6 +1035,17 @@ TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
 //==============================================================================
 // The editor window
 
+namespace
+{
+// The real clock, and a pointer that is nowhere near the window.
+UvoContent::Environment pointerAway()
+{
+    UvoContent::Environment environment;
+    environment.pointer = [](juce::Component&) { return UvoContent::PointerState {}; };
+    return environment;
+}
+} // namespace
+
 // Dragging the window's corner a few pixels changes the device scale by less than the layers'
 // tolerance; the next full repaint makes the backdrop at the new pixel size, and the cards and
 // texts must be made at that size too.
@@ -1002,20 +1053,18 @@ TEST(EditorWindow, ASmallResizeShowsWhatAFreshWindowOfThatSizeShows)
 {
     const UiCacheGuard caches;
     UvoAudioProcessor processor;
-    UvoAudioProcessorEditor editor(processor);
-    editor.content.pointerForTests = [] { return UvoContent::PointerState {}; };
+    UvoAudioProcessorEditor editor(processor, pointerAway());
     editor.content.tick();
     paintWhole(editor, 4.0);
 
     editor.setSize(925, 402);
     paintWhole(editor, 4.0);
-    editor.content.animatedLayerDirty = true; // the tick's next full repaint
+    editor.content.repaintBackdrop(); // the tick's next full repaint
     const auto shown = paintWhole(editor, 4.0);
-    EXPECT_EQ(editor.content.staticLayer.getBounds(), editor.content.animatedLayer.getBounds());
+    EXPECT_EQ(editor.content.layerState().staticLayer.getBounds(), editor.content.layerState().animated.getBounds());
 
-    UvoAudioProcessorEditor fresh(processor);
+    UvoAudioProcessorEditor fresh(processor, pointerAway());
     fresh.setSize(925, 402);
-    fresh.content.pointerForTests = editor.content.pointerForTests;
     fresh.content.tick();
     auto expected = paintWhole(fresh, 4.0);
     takeAreasFrom(shown, {}, expected, knobAreas(editor.content), 925.0f / 920.0f);
@@ -1032,7 +1081,7 @@ TEST(EditorWindow, APanelFittedToAShortWindowSitsOnWholePixels)
     for (const auto size : { juce::Point<int>(1201, 401), juce::Point<int>(1801, 700), juce::Point<int>(1000, 301) })
     {
         SCOPED_TRACE(size.toString());
-        UvoAudioProcessorEditor editor(processor);
+        UvoAudioProcessorEditor editor(processor, pointerAway());
         editor.setSize(size.x, size.y);
         const auto transform = editor.content.getTransform();
         const float scale = (float) size.y / 400.0f;
@@ -1043,11 +1092,9 @@ TEST(EditorWindow, APanelFittedToAShortWindowSitsOnWholePixels)
         EXPECT_EQ(transform.mat02, std::round(transform.mat02));
         EXPECT_LE(std::abs(transform.mat02 - centred), 0.5f);
 
-        editor.content.pointerForTests = [] { return UvoContent::PointerState {}; };
         editor.content.tick();
         const auto shown = paintWhole(editor, 6.0);
-        UvoContent alone(processor);
-        alone.pointerForTests = editor.content.pointerForTests;
+        UvoContent alone(processor, pointerAway());
         alone.tick();
         auto expected = paintWhole(alone, 6.0, scale);
         const juce::Point<int> left(juce::roundToInt(transform.mat02), 0);
@@ -1088,7 +1135,7 @@ TEST(EditorWindow, TooltipsUseThePanelsLookAndTheStripsBesideThePanelAreBackgrou
 {
     UvoAudioProcessor processor;
     UvoAudioProcessorEditor editor(processor);
-    EXPECT_EQ(&editor.tooltipWindow.getLookAndFeel(), &editor.content.look);
+    EXPECT_EQ(&editor.tooltipWindow.getLookAndFeel(), &editor.content.getLook());
     EXPECT_EQ(editor.tooltipWindow.getParentComponent(), &editor);
     EXPECT_EQ(editor.tooltipWindow.findColour(juce::TooltipWindow::textColourId), Palette::ink);
 
@@ -1103,7 +1150,7 @@ TEST(EditorWindow, TooltipsUseThePanelsLookAndTheStripsBesideThePanelAreBackgrou
 
 TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
 {
-    const int openBefore = openEditorCount;
+    const int openBefore = openEditorWindows();
     UvoAudioProcessor processor;
 
     const auto paintOnce = [](UvoAudioProcessorEditor& editor)
@@ -1118,24 +1165,22 @@ TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
     {
         auto first = std::make_unique<UvoAudioProcessorEditor>(processor);
         paintOnce(*first);
-        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_EQ(openEditorWindows(), openBefore + 1);
         EXPECT_FALSE(fontCache().empty());
 
         auto second = std::make_unique<UvoAudioProcessorEditor>(processor);
-        EXPECT_EQ(openEditorCount, openBefore + 2);
+        EXPECT_EQ(openEditorWindows(), openBefore + 2);
         first.reset();
-        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_EQ(openEditorWindows(), openBefore + 1);
         EXPECT_FALSE(fontCache().empty()); // the other window still draws from them
         paintOnce(*second);
 
         second.reset();
-        EXPECT_EQ(openEditorCount, openBefore);
+        EXPECT_EQ(openEditorWindows(), openBefore);
         if (openBefore == 0)
         {
             EXPECT_TRUE(fontCache().empty());
             EXPECT_EQ(fontCache().capacity(), 0u);
-            for (const auto& slot : gradientSlots())
-                EXPECT_EQ(slot, nullptr);
         }
     }
 }

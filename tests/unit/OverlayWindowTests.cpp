@@ -127,7 +127,7 @@ TEST_F(OverlayWindow, TheCurveMenuOpensInTheInterfaceLook)
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages(200);
     EXPECT_EQ(processor.readShapeVersion(), before);
-    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_FALSE(content->topLine().isStatus);
 }
 
 // The editor window closes (host shortcut, project closed) while the menu is open: the menu
@@ -178,21 +178,21 @@ TEST_F(OverlayWindow, ClosingAnotherEditorLeavesTheMenuOpen)
 TEST_F(OverlayWindow, OverlaysTakeTheKeyboardFocusOnceShown)
 {
     content->openSavePanel();
-    ASSERT_NE(content->savePanel, nullptr);
+    ASSERT_NE(content->shownSavePanel(), nullptr);
     pumpMessages(200);
 
-    auto& editor = content->savePanel->getNameEditor();
+    auto& editor = content->shownSavePanel()->getNameEditor();
     EXPECT_TRUE(editor.hasKeyboardFocus(false));
     EXPECT_EQ(editor.getHighlightedText(), "Ma courbe") << "typing replaces the name";
 
-    content->savePanel->cancel();
+    content->shownSavePanel()->cancel();
     pumpMessages(100);
-    ASSERT_EQ(content->savePanel, nullptr);
+    ASSERT_EQ(content->shownSavePanel(), nullptr);
 
     content->showAbout();
-    ASSERT_NE(content->aboutPanel, nullptr);
+    ASSERT_NE(content->shownAboutPanel(), nullptr);
     pumpMessages(200);
-    EXPECT_TRUE(content->aboutPanel->hasKeyboardFocus(false));
+    EXPECT_TRUE(content->shownAboutPanel()->hasKeyboardFocus(false));
 }
 
 TEST_F(OverlayWindow, ClosingThePanelWithItsCurveMenuOpenClosesTheMenu)
