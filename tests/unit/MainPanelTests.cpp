@@ -950,6 +950,32 @@ TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
     }
 }
 
+// The soft backdrop is drawn at a fraction of the device's resolution and enlarged by the
+// panel itself: it must look as JUCE's own bilinear (medium quality) drawing of that image.
+TEST_F(MainPanel, TheBackdropIsEnlargedAsJucesBilinearFilteringDrawsIt)
+{
+    for (const float scale : { 1.5f, 2.0f })
+    {
+        paintAt(content, scale);
+        const auto& source = content.backgroundImage;
+        const auto& enlarged = content.designImage;
+        ASSERT_TRUE(source.isValid() && enlarged.isValid());
+
+        juce::Image expected(juce::Image::RGB, enlarged.getWidth(), enlarged.getHeight(), true);
+        {
+            juce::Graphics g(expected);
+            g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+            g.drawImageTransformed(
+                source, juce::AffineTransform::scale((float) enlarged.getWidth() / (float) source.getWidth(),
+                                                     (float) enlarged.getHeight() / (float) source.getHeight()));
+        }
+        // JUCE rounds once, the enlargement once per direction: a step of one either way.
+        juce::Rectangle<int> where;
+        EXPECT_EQ(pixelsDiffering(enlarged, expected, 1, &where), 0)
+            << "scale " << scale << ", within " << where.toString();
+    }
+}
+
 TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
 {
     for (const float scale : { 0.7f, 1.0f, 1.5f, 2.0f })
