@@ -25,6 +25,29 @@ function(uvo_add_gtest target)
         PROPERTIES LABELS ${target})
 endfunction()
 
+# The cases that only draw pictures for a person to look at (galleries, snapshots): they
+# also carry the label `pictures`, so `ctest -L pictures` runs just them and
+# `ctest -LE pictures` everything else. A case that checks pixels itself is not one of them.
+set(UVO_PICTURE_TESTS
+    EditorGallery.RendersEveryWidgetIntoOneImage
+    PanelGallery.WritesMenuAndPanelImages
+    EditorSnapshot.FactoryCurveWithThePlayheadMidCycle
+    EditorSnapshot.CustomCurveInEditModeWithAStatus
+    CurveViewPictures.RenderedForLooking
+    CurveStripPaintTest.RendersTheStripWithAFactoryAndWithTheCustomCellSelected)
+
+# Labels them once ctest has discovered the cases (the discovery's own include file runs
+# first: it was added first).
+function(uvo_label_picture_tests target)
+    set(lines "")
+    foreach(test IN LISTS UVO_PICTURE_TESTS)
+        string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES LABELS \"${target};pictures\")\n")
+    endforeach()
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}PictureLabels.cmake")
+    file(WRITE "${file}" "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
 file(GLOB UVO_DSP_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dsp/*.cpp)
 file(GLOB UVO_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/*.cpp)
 file(GLOB UVO_ALLOC_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/alloc/*.cpp)
@@ -76,6 +99,12 @@ function(uvo_add_shared_code_test name)
 endfunction()
 
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
+uvo_label_picture_tests(UvoTests)
+# The list names cases that exist.
+add_test(NAME UvoBuild.PictureLabelsNameRealCases
+    COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:UvoTests> "-DNAMES=${UVO_PICTURE_TESTS}"
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/picture-labels-test.cmake)
+set_tests_properties(UvoBuild.PictureLabelsNameRealCases PROPERTIES LABELS UvoBuild)
 if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
     # AddressSanitizer replaces the allocator these tests count.
     message(STATUS "UvoAllocTests left out of the AddressSanitizer build")

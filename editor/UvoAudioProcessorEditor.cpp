@@ -12,6 +12,9 @@ UvoAudioProcessorEditor::UvoAudioProcessorEditor(juce::AudioProcessor& p, Editor
     tooltipWindow.setLookAndFeel(&content.getLook());
 
     addAndMakeVisible(content);
+    // Every pixel of the window is painted here or by the panel: JUCE then skips painting what
+    // lies beneath (a plug-in wrapper's own background fill) wherever the window is repainted.
+    setOpaque(true);
 
     setResizable(true, true);
     setResizeLimits(minWidth, minHeight, maxWidth, maxHeight);

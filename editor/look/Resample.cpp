@@ -1,5 +1,8 @@
 #include "Resample.h"
 
+#include "PixelBlend.h"
+
+#include <cstring>
 #include <type_traits>
 
 void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::vector<juce::uint16>& rows)
@@ -38,13 +41,54 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
         weights[x] = (juce::uint16)(p & 255);
     }
 
+    // The byte offset of the last source pixel whose four bytes can be read at once without
+    // leaving the row (-1: none).
+    const int rowBytes = sw * channels;
+    const int lastWholeRead = rowBytes >= 4 ? (rowBytes - 4) / channels * channels : -1;
+
     const auto widen = [&](int sourceRow, juce::uint16* out)
     {
         const auto* line = src.getLinePointer(sourceRow);
         const auto blend = [&](auto channelCount)
         {
             constexpr int n = decltype(channelCount)::value;
-            for (int x = 0; x < dw; ++x, out += n)
+            int x = 0;
+#if UVO_BLEND_SSE2
+            // Two destination pixels at a time, each channel in a 16-bit lane: a * (256 - w) +
+            // b * w + 128 stays below 65536, so the sum and the shift are exact. Source pixels
+            // are read as four bytes (with three channels the fourth is a neighbour's, computed
+            // and dropped); pixels whose read would leave the source row go to the plain loop.
+            if constexpr (n == 3 || n == 4)
+            {
+                const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+                const auto load = [line](int offset)
+                {
+                    juce::uint32 v;
+                    std::memcpy(&v, line + offset, 4);
+                    return _mm_cvtsi32_si128((int) v);
+                };
+                // Two pixels' samples at `offsets`, one channel per 16-bit lane.
+                const auto pairAt = [&](const juce::uint16* offsets, int at)
+                { return _mm_unpacklo_epi8(_mm_unpacklo_epi32(load(offsets[at]), load(offsets[at + 1])), zero); };
+                for (; x + 1 < dw; x += 2)
+                {
+                    if (leftOffsets[x + 1] > lastWholeRead || rightOffsets[x + 1] > lastWholeRead)
+                        break;
+                    const __m128i a = pairAt(leftOffsets, x), b = pairAt(rightOffsets, x);
+                    const __m128i w =
+                        _mm_unpacklo_epi64(_mm_set1_epi16((short) weights[x]), _mm_set1_epi16((short) weights[x + 1]));
+                    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), w);
+                    const __m128i sum =
+                        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, keep), _mm_mullo_epi16(b, w)), round);
+                    alignas(16) juce::uint16 lanes[8];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_srli_epi16(sum, 8));
+                    std::memcpy(out, lanes, n * sizeof(juce::uint16));
+                    std::memcpy(out + n, lanes + 4, n * sizeof(juce::uint16));
+                    out += 2 * n;
+                }
+            }
+#endif
+            for (; x < dw; ++x, out += n)
             {
                 const auto* a = line + leftOffsets[x];
                 const auto* b = line + rightOffsets[x];

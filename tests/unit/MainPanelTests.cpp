@@ -5,6 +5,7 @@
 #include "editor/UvoAudioProcessorEditor.h"
 #include "editor/UvoContent.h"
 #include "editor/look/Palette.h"
+#include "editor/look/Resample.h"
 #include "editor/look/UiCaches.h"
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
@@ -990,6 +991,75 @@ TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
             }
         EXPECT_EQ(outside, 0) << scale;
     }
+}
+
+// The soft backdrop is drawn at a quarter of the design's resolution and enlarged by the
+// panel itself, at the sizes the panel uses (odd widths reach the rows' last pixels), in both
+// pixel formats. On a soft picture it must look as JUCE's own bilinear (medium quality) drawing;
+// on noise, where JUCE's rounding drifts, it must equal the plain two-pass blend it stands for,
+// whichever vector path the build takes.
+TEST(BackdropEnlargement, LooksAsJucesBilinearFilteringDrawsIt)
+{
+    juce::Random random(20261217);
+    std::vector<juce::uint16> scratch;
+    const auto position = [](int i, int sourceSize, int destinationSize)
+    {
+        const auto p = ((2 * (juce::int64) i + 1) * sourceSize * 256) / (2 * (juce::int64) destinationSize) - 128;
+        return (int) juce::jlimit((juce::int64) 0, (juce::int64)(sourceSize - 1) * 256, p);
+    };
+    const auto blend = [](int a, int b, int w) { return (a * (256 - w) + b * w + 128) >> 8; };
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto size : { juce::Point<int>(1380, 600), juce::Point<int>(1840, 800), juce::Point<int>(1001, 433) })
+            for (const bool noise : { false, true })
+            {
+                SCOPED_TRACE(size.toString() + (format == juce::Image::RGB ? " RGB" : " ARGB") + (noise ? " noise" : " soft"));
+                juce::Image source(format, 230, 100, false);
+                for (int y = 0; y < source.getHeight(); ++y)
+                    for (int x = 0; x < source.getWidth(); ++x)
+                        source.setPixelAt(x, y, noise ? juce::Colour((juce::uint32) random.nextInt() | 0xff000000u)
+                                                      : juce::Colour((juce::uint8)(40 + x / 2), (juce::uint8)(90 + y),
+                                                                     (juce::uint8)(120 + (x + y) / 4)));
+                juce::Image enlarged(format, size.x, size.y, true);
+                enlargeBilinear(source, enlarged, scratch);
+
+                juce::Image expected(format, size.x, size.y, true);
+                if (noise)
+                {
+                    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
+                    const juce::Image::BitmapData out(expected, juce::Image::BitmapData::writeOnly);
+                    for (int y = 0; y < size.y; ++y)
+                        for (int x = 0; x < size.x; ++x)
+                        {
+                            const int px = position(x, in.width, size.x), py = position(y, in.height, size.y);
+                            const int x0 = px >> 8, x1 = juce::jmin(x0 + 1, in.width - 1);
+                            const int y0 = py >> 8, y1 = juce::jmin(y0 + 1, in.height - 1);
+                            for (int c = 0; c < in.pixelStride; ++c)
+                            {
+                                const auto at = [&](int sx, int sy) { return (int) in.getPixelPointer(sx, sy)[c]; };
+                                out.getPixelPointer(x, y)[c] = (juce::uint8) blend(blend(at(x0, y0), at(x1, y0), px & 255),
+                                                                                    blend(at(x0, y1), at(x1, y1), px & 255), py & 255);
+                            }
+                        }
+                }
+                else
+                {
+                    juce::Graphics g(expected);
+                    g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+                    g.drawImageTransformed(source, juce::AffineTransform::scale((float) size.x / (float) source.getWidth(),
+                                                                                (float) size.y / (float) source.getHeight()));
+                }
+                // JUCE rounds once, the enlargement once per direction: a step of one either way.
+                // JUCE's own drawing darkens the last column a little (it blends in what lies past
+                // the edge) where the enlargement clamps, as at every edge: that column is left
+                // out of the comparison with JUCE.
+                const auto compared = noise ? expected.getBounds() : expected.getBounds().withTrimmedRight(1);
+                juce::Rectangle<int> where;
+                EXPECT_EQ(pixelsDiffering(enlarged.getClippedImage(compared), expected.getClippedImage(compared),
+                                          noise ? 0 : 1, &where),
+                          0)
+                    << "within " << where.toString();
+            }
 }
 
 TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
