@@ -19,49 +19,21 @@
 
 namespace
 {
-constexpr float pointHitRadius = 9.0f;
-constexpr float handleHitRadius = 8.0f;
-constexpr float minHandleSegmentWidth = 14.0f;
-constexpr float minHandleLevelChange = 0.004f;
-constexpr float pixelsPerCurvature = 90.0f;
-constexpr float insertMargin = 4.0f;
-constexpr float firstInsertX = 0.0005f;
-constexpr float lastInsertX = 0.9995f;
-constexpr float levelSnapSteps = 16.0f;
 constexpr float scaleTolerance = 0.01f;
-constexpr float pulseDecay = 0.86f;
-constexpr float pulseFloor = 0.02f;
-constexpr float tensionThreshold = 1e-6f;
-constexpr float paramThreshold = 5e-4f;
 constexpr float liquidWaveHeight = 2.0f;
 // Room around a wave surface for its amplitude and antialiasing.
 constexpr float liquidBandMargin = liquidWaveHeight + 2.0f;
-
-inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 inline juce::Colour withAlphaByte(juce::Colour c, int alpha) { return c.withAlpha((juce::uint8) alpha); }
 
 juce::Font boldFont(float height, float kerning) { return cachedFont(height, juce::Font::bold, kerning); }
 
-int clampedPointCount(const Uvo::ShapeData& shape) noexcept
-{
-    return juce::jlimit(0, Uvo::maxShapePoints, shape.numPoints);
-}
+int clampedPointCount(const Uvo::ShapeData& shape) noexcept { return CurveEditModel::pointCount(shape); }
 
 bool noSnapHeld(const juce::MouseEvent& e) noexcept { return e.mods.isCtrlDown() || e.mods.isAltDown(); }
-
-void removePoint(Uvo::ShapeData& shape, int index) noexcept
-{
-    const int n = clampedPointCount(shape);
-    for (int k = index; k < n - 1; ++k)
-        shape.points[(size_t) k] = shape.points[(size_t) k + 1];
-    shape.numPoints = n - 1;
-}
 } // namespace
 
-CurveView::CurveView(EditorModel& m)
-    : model(m), smoothedTable(std::make_unique<Uvo::CurveTable>()), scratchTable(std::make_unique<Uvo::CurveTable>()),
-      customTableCopy(std::make_unique<VersionedTable>())
+CurveView::CurveView(EditorModel& m) : model(m), customTableCopy(std::make_unique<VersionedTable>())
 {
     helpText = juce::String::fromUTF8("clic : ajouter un point  \xc2\xb7  glisser : d\xc3\xa9placer  \xc2\xb7  "
                                       "poign\xc3\xa9"
@@ -79,171 +51,26 @@ CurveView::~CurveView()
 }
 
 //==============================================================================
-juce::Rectangle<float> CurveView::plotArea() const noexcept
-{
-    const float w = (float) juce::jmax(getWidth() - 28, 0);
-    const float h = (float) juce::jmax(juce::jmax(getHeight() - 32, 0) - 6, 0);
-    return { plotLeft, plotTop, w, h };
-}
-
-juce::Point<float> CurveView::toScreen(float x, float y) const noexcept
-{
-    const auto plot = plotArea();
-    const float w = plot.getWidth(), h = plot.getHeight();
-    return { plotLeft + w * x, plotTop + h - h * y };
-}
-
-juce::Point<float> CurveView::fromScreen(juce::Point<float> position) const noexcept
-{
-    const auto plot = plotArea();
-    const float w = plot.getWidth(), h = plot.getHeight();
-    // clampUnit turns the NaN of 0 / 0 into 0, and an infinity into 0 or 1.
-    return { clampUnit((position.x - plotLeft) / w), clampUnit((plotTop + h - position.y) / h) };
-}
-
-float CurveView::snapX(float x, bool noSnap) const noexcept
-{
-    const int grid = model.getGridDivisions();
-    if (noSnap || grid <= 0)
-        return x;
-    const auto g = (float) grid;
-    return std::round(g * x) / g;
-}
-
-float CurveView::snapY(float y, bool noSnap) const noexcept
-{
-    if (noSnap || model.getGridDivisions() <= 0)
-        return y;
-    return std::round(levelSnapSteps * y) / levelSnapSteps;
-}
-
-bool CurveView::handlePosition(const Uvo::ShapeData& shape, int segment, juce::Point<float>& position) const noexcept
-{
-    const int n = clampedPointCount(shape);
-    if (segment < 0 || segment + 1 >= n)
-        return false;
-
-    const auto plot = plotArea();
-    const float w = plot.getWidth(), h = plot.getHeight();
-    const auto& a = shape.points[(size_t) segment];
-    const auto& b = shape.points[(size_t) segment + 1];
-
-    if (!((b.x - a.x) * w >= minHandleSegmentWidth) || !(std::abs(b.y - a.y) >= minHandleLevelChange))
-        return false;
-
-    const float e = Uvo::curvatureWarp(0.5f, a.curvature);
-    position = { plotLeft + (a.x + b.x) * 0.5f * w, plotTop + h - (a.y + (b.y - a.y) * e) * h };
-    return true;
-}
+CurveEditModel CurveView::editModel() const noexcept { return { plot(), model.getGridDivisions() }; }
 
 CurveView::Hit CurveView::hitTestCurve(juce::Point<float> position) const
 {
     if (!editMode)
         return {};
-
-    const auto shape = model.readCustomShape().shape;
-    const int n = clampedPointCount(shape);
-
-    Hit hit;
-    float best = pointHitRadius;
-    for (int i = 0; i < n; ++i)
-    {
-        const auto p = toScreen(shape.points[(size_t) i].x, shape.points[(size_t) i].y);
-        const float d = std::hypot(position.x - p.x, position.y - p.y);
-        if (d < best)
-        {
-            best = d;
-            hit = { 1, i };
-        }
-    }
-
-    if (hit.kind != 0 || n < 2)
-        return hit;
-
-    best = handleHitRadius;
-    for (int j = 0; j < n - 1; ++j)
-    {
-        juce::Point<float> p;
-        if (!handlePosition(shape, j, p))
-            continue;
-        const float d = std::hypot(position.x - p.x, position.y - p.y);
-        if (d < best)
-        {
-            best = d;
-            hit = { 2, j };
-        }
-    }
-    return hit;
+    return editModel().hitTest(model.readCustomShape().shape, position);
 }
 
 //==============================================================================
-float CurveView::playheadPhase(float displayPhase) noexcept
-{
-    // The sign first: a negative phase means no curve is running and the playhead rests at the
-    // end. A NaN also rests there.
-    if (displayPhase < 0.0f)
-        return 1.0f;
-    return displayPhase <= 1.0f ? displayPhase : 1.0f;
-}
-
-juce::Point<float> CurveView::playheadPoint(float phase) const noexcept
-{
-    const float p = clampUnit(phase);
-    const float f = p * 256.0f;
-    const int k = juce::jlimit(0, numDisplayPoints - 2, (int) f);
-    const float x = plotLeft + plotArea().getWidth() * p;
-    const float y =
-        displayValues[(size_t) k] + (displayValues[(size_t) k + 1] - displayValues[(size_t) k]) * (f - (float) k);
-    return { x, y };
-}
-
-//==============================================================================
-void CurveView::computeDisplayValues()
-{
-    const Uvo::CurveTable* source = nullptr;
-    if (cachedCustom)
-    {
-        model.readCustomTable(*customTableCopy);
-        source = &customTableCopy->table;
-    }
-    else
-    {
-        source = &Uvo::factoryTable(cachedCurve); // an index outside 0..11 gives the default curve
-    }
-
-    const int radius = Uvo::smoothRadius(cachedSmooth > 0.0f ? cachedSmooth : 0.0f); // NaN reads as 0
-    if (radius > 0)
-    {
-        Uvo::smoothCurveTable(*source, *smoothedTable, *scratchTable, radius);
-        source = smoothedTable.get();
-    }
-
-    const float tension = EngineRules::clampTension(cachedTension);
-    const bool bends = tension > tensionThreshold || tension < -tensionThreshold;
-    const float amount = EngineRules::clampAmount(cachedAmount);
-    const float h = plotArea().getHeight();
-    const float bottom = plotTop + h;
-
-    for (int i = 0; i < numDisplayPoints; ++i)
-    {
-        // Point 0 is the table's end value: the cycle drawn starts where the previous one ended.
-        const double phase = (i == 0 || i == numDisplayPoints - 1) ? 1.0 : (double) i / 256.0;
-        float depth = Uvo::tableValueAt(*source, phase);
-        if (bends)
-            depth = Uvo::tensionWarp(depth, tension);
-
-        const float y = bottom - (1.0f - amount * depth) * h;
-        displayValues[(size_t) i] = std::isfinite(y) ? y : bottom;
-    }
-}
-
 void CurveView::rebuildPaths()
 {
-    computeDisplayValues();
+    const auto area = plot();
+    if (display.showsCustomCurve())
+        model.readCustomTable(*customTableCopy);
+    display.computeValues(display.showsCustomCurve() ? &customTableCopy->table : nullptr, area);
+    const auto& displayValues = display.values();
 
-    const auto plot = plotArea();
-    const float w = plot.getWidth(), h = plot.getHeight();
-    const float bottom = plotTop + h;
+    const float w = area.width;
+    const float bottom = area.bottom();
 
     curveLine.clear();
     curveLine.startNewSubPath(plotLeft, displayValues[0]);
@@ -310,7 +137,7 @@ bool CurveView::layerIsStale(const juce::Image& image, float layerScale, bool di
     // A small change of scale keeps the layer, but never one of another pixel size: drawn
     // resampled it would blur and shift against the panel around it.
     return dirty || image.isNull() || std::abs(scale - layerScale) > scaleTolerance
-        || image.getBounds() != layerPixelBounds(scale);
+           || image.getBounds() != layerPixelBounds(scale);
 }
 
 void CurveView::prepareLayerImage(juce::Image& image, float scale) const
@@ -382,7 +209,7 @@ void CurveView::paintHandles(juce::Graphics& g)
         if (!handlePosition(shownShape, j, c))
             continue;
 
-        const bool active = (hoverKind == 2 && hoverIndex == j) || (dragKind == 2 && dragIndex == j);
+        const bool active = hover == Hit { CurveHit::handle, j } || getDrag() == Hit { CurveHit::handle, j };
         const float d = active ? 5.5f : 4.0f;
 
         diamond.clear();
@@ -406,7 +233,7 @@ void CurveView::paintPoints(juce::Graphics& g)
     for (int i = 0; i < n; ++i)
     {
         const auto p = toScreen(shownShape.points[(size_t) i].x, shownShape.points[(size_t) i].y);
-        const bool active = (hoverKind == 1 && hoverIndex == i) || (dragKind == 1 && dragIndex == i);
+        const bool active = hover == Hit { CurveHit::point, i } || getDrag() == Hit { CurveHit::point, i };
         const float r = active ? 6.5f : 5.0f;
 
         g.setColour(withAlphaByte(Palette::accent, active ? 89 : 46));
@@ -507,12 +334,7 @@ void CurveView::paintLiquid(juce::Graphics& g)
                liquidWaveHeight);
 }
 
-float CurveView::liquidLevel() const noexcept
-{
-    const int H = getHeight();
-    const float h = plotArea().getHeight();
-    return clampUnit(((float) H - (plotTop + h) + h * smoothedLevel) / ((float) H - plotTop));
-}
+float CurveView::liquidLevel() const noexcept { return display.liquidLevel(getHeight(), plot()); }
 
 juce::Rectangle<float> CurveView::liquidArea() const noexcept
 {
@@ -820,6 +642,7 @@ bool CurveView::paintLayersAndLiquid(juce::Graphics& g)
 
 void CurveView::paintPulse(juce::Graphics& g)
 {
+    const float pulse = display.pulse();
     const float s = (1.0f - pulse) * 34.0f + 6.0f;
     const float a = pulse * 0.55f;
     const int alpha = a <= 0.0f ? 0 : (a >= 1.0f ? 255 : juce::roundToInt(a * 255.0f));
@@ -829,7 +652,7 @@ void CurveView::paintPulse(juce::Graphics& g)
 
 void CurveView::paintPlayhead(juce::Graphics& g)
 {
-    const auto head = playheadPoint(playheadPhase(lastPhase));
+    const auto head = display.playhead(plot());
     const float x = head.x, y = head.y;
     const float r = editMode ? 5.5f : 7.0f;
 
@@ -876,7 +699,7 @@ void CurveView::paint(juce::Graphics& g)
         g.drawImageTransformed(overlayLayer, juce::AffineTransform::scale(1.0f / overlayLayerScale));
     }
 
-    if (pulse > 0.0f)
+    if (display.pulse() > 0.0f)
         paintPulse(g);
 
     paintPlayhead(g);
@@ -894,60 +717,15 @@ bool CurveView::refreshFromProcessor()
 {
     dropClosedGesture();
 
-    const auto q = model.getParams();
-    const int32_t grid = model.getGridDivisions();
-    const int32_t version = model.readShapeVersion();
-
-    if (q.curve != cachedCurve || q.custom != cachedCustom || std::abs(q.amount - cachedAmount) > paramThreshold
-        || q.rate != cachedRate || std::abs(q.tension - cachedTension) > paramThreshold
-        || std::abs(q.smooth - cachedSmooth) > paramThreshold || version != cachedShapeVersion)
-    {
-        cachedCurve = q.curve;
-        cachedCustom = q.custom;
-        cachedAmount = q.amount;
-        cachedRate = q.rate;
-        cachedTension = q.tension;
-        cachedSmooth = q.smooth;
-        cachedShapeVersion = version;
-        pathsDirty = true;
-    }
-
-    if (grid != cachedGrid)
-    {
-        cachedGrid = grid;
+    const bool curveChanged = display.takeSettings(model.getParams(), model.readShapeVersion());
+    pathsDirty = pathsDirty || curveChanged;
+    if (display.takeGrid(model.getGridDivisions()))
         gridLayerDirty = true;
-    }
 
-    float phase = model.readDisplayPhase();
-    float gain = model.readDisplayGain();
-    const int32_t triggers = model.readTriggerCount();
-    // The engine never publishes a non-finite value; should one arrive, it must not stick in
-    // the smoothed level or reach a path.
-    if (!std::isfinite(phase))
-        phase = -1.0f;
-    if (!std::isfinite(gain))
-        gain = 1.0f;
-
-    const bool pulseWasShown = pulse > 0.0f;
-    if (triggers != lastTriggerCount)
-    {
-        lastTriggerCount = triggers;
-        pulse = 1.0f;
-    }
-
-    if (pulse > pulseFloor)
-        pulse *= pulseDecay;
-    else
-        pulse = 0.0f;
-
-    smoothedLevel += (gain - smoothedLevel) * 0.5f;
-
-    const bool moved = pathsDirty || gridLayerDirty || std::abs(phase - lastPhase) > 1e-5f
-                       || std::abs(smoothedLevel - gain) > 0.002f || pulse > 0.0f || std::abs(gain - lastLevel) > 1e-5f;
-
-    const bool pulseShown = pulse > 0.0f || pulseWasShown;
-    lastPhase = phase;
-    lastLevel = gain;
+    const auto tick = display.advance(model.readDisplayPhase(), model.readDisplayGain(), model.readTriggerCount(),
+                                      pathsDirty || gridLayerDirty);
+    const bool moved = tick.moved;
+    const bool pulseShown = tick.pulseShown;
 
     if (moved)
     {
@@ -973,20 +751,14 @@ bool CurveView::refreshFromProcessor()
 juce::Rectangle<int> CurveView::playheadArea() const noexcept
 {
     // The glow reaches 1.7 R around the centre and the droplet's tip 1.9 R above it.
-    const auto head = playheadPoint(playheadPhase(lastPhase));
+    const auto head = display.playhead(plot());
     const float reach = 2.0f * (editMode ? 5.5f : 7.0f) + 2.0f;
     if (!std::isfinite(head.x) || !std::isfinite(head.y))
         return getLocalBounds();
     return juce::Rectangle<float>(2.0f * reach, 2.0f * reach).withCentre(head).getSmallestIntegerContainer();
 }
 
-float CurveView::liquidSurface() const noexcept
-{
-    const int H = getHeight();
-    if (H <= 22)
-        return (float) H;
-    return (float) H - ((float) H - plotTop) * liquidLevel();
-}
+float CurveView::liquidSurface() const noexcept { return display.liquidSurface(getHeight(), plot()); }
 
 juce::Rectangle<int> CurveView::liquidRows(float top, float bottom) const noexcept
 {
@@ -1035,8 +807,7 @@ void CurveView::setEditMode(bool on)
         return;
 
     editMode = on;
-    hoverKind = 0;
-    hoverIndex = -1;
+    hover = {};
     setMouseCursor(on ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
     gridLayerDirty = true;
     pathsDirty = true;
@@ -1076,8 +847,7 @@ bool CurveView::commitStep(const Uvo::ShapeData& shape)
 void CurveView::stopDrag()
 {
     dragging = false;
-    dragKind = 0;
-    dragIndex = -1;
+    drag.target = {};
     overlayLayerDirty = true;
     repaint();
 }
@@ -1091,16 +861,10 @@ void CurveView::dropClosedGesture()
     stopDrag();
 }
 
-void CurveView::grab(int kind, int index, juce::Point<float> position)
+void CurveView::grab(Hit target, juce::Point<float> position)
 {
-    dragKind = kind;
-    dragIndex = index;
-    dragStartShape = model.readCustomShape().shape;
+    drag = CurveDrag::grab(model.readCustomShape().shape, target, position);
     dragging = true;
-    dragStartPosition = position;
-    dragStartCurvature = 0.0f;
-    if (kind == 2 && index >= 0 && index < clampedPointCount(dragStartShape))
-        dragStartCurvature = dragStartShape.points[(size_t) index].curvature;
     overlayLayerDirty = true;
     repaint();
 }
@@ -1120,11 +884,10 @@ void CurveView::mouseMove(const juce::MouseEvent& e)
 void CurveView::updateHover(juce::Point<float> position)
 {
     const auto hit = hitTestCurve(position);
-    if (hit == getHover())
+    if (hit == hover)
         return;
 
-    hoverKind = hit.kind;
-    hoverIndex = hit.index;
+    hover = hit;
     setMouseCursor(hit.kind == 1   ? juce::MouseCursor::DraggingHandCursor
                    : hit.kind == 2 ? juce::MouseCursor::UpDownResizeCursor
                                    : juce::MouseCursor::CrosshairCursor);
@@ -1134,11 +897,10 @@ void CurveView::updateHover(juce::Point<float> position)
 
 void CurveView::mouseExit(const juce::MouseEvent&)
 {
-    if (hoverKind == 0)
+    if (hover.kind == CurveHit::nothing)
         return;
 
-    hoverKind = 0;
-    hoverIndex = -1;
+    hover = {};
     overlayLayerDirty = true;
     repaint();
 }
@@ -1148,25 +910,21 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
     if (!editMode)
         return;
 
-    const bool noSnap = noSnapHeld(e);
     auto shape = model.readCustomShape().shape;
-    const int n = clampedPointCount(shape);
-    const auto hit = hitTestCurve(e.position);
+    const auto edit = editModel();
+    const auto hit = edit.hitTest(shape, e.position);
 
     if (e.mods.isRightButtonDown())
     {
-        if (hit.kind == 1 && hit.index > 0 && hit.index < n - 1)
-        {
-            removePoint(shape, hit.index);
+        if (hit.kind == CurveHit::point && CurveEditModel::deletePoint(shape, hit.index))
             commitShape(shape);
-        }
         return;
     }
 
-    if (hit.kind == 1 || hit.kind == 2)
+    if (hit.kind != CurveHit::nothing)
     {
         openGesture();
-        grab(hit.kind, hit.index, e.position);
+        grab(hit, e.position);
         return;
     }
 
@@ -1176,70 +934,23 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
     if (e.getNumberOfClicks() > 1)
         return;
 
-    const auto plot = plotArea();
-    const juce::Rectangle<float> insertArea(plotLeft - insertMargin, plotTop - insertMargin,
-                                            plot.getWidth() + 2.0f * insertMargin,
-                                            plot.getHeight() + 2.0f * insertMargin);
-    if (!insertArea.contains(e.position) || n >= Uvo::maxShapePoints || n < 1)
+    const int inserted = edit.insertPoint(shape, e.position, noSnapHeld(e));
+    if (inserted < 0)
         return;
-
-    const auto pos = fromScreen(e.position);
-    const float x = juce::jlimit(firstInsertX, lastInsertX, snapX(pos.x, noSnap));
-    const float y = snapY(pos.y, noSnap);
-
-    int i = 1;
-    while (i < n && !(shape.points[(size_t) i].x > x))
-        ++i;
-
-    for (int k = n; k > i; --k)
-        shape.points[(size_t) k] = shape.points[(size_t) k - 1];
-    shape.points[(size_t) i] = { x, y, shape.points[(size_t) i - 1].curvature };
-    shape.numPoints = n + 1;
 
     openGesture();
     if (commitStep(shape))
-        grab(1, i, e.position);
+        grab({ CurveHit::point, inserted }, e.position);
 }
 
 void CurveView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (!dragging || !editMode || dragKind == 0)
+    if (!dragging || !editMode)
         return;
 
-    // Every step starts again from the curve as it was at the press.
-    auto shape = dragStartShape;
-    const int n = clampedPointCount(shape);
-    const int index = dragIndex;
-    const bool noSnap = noSnapHeld(e);
-
-    if (dragKind == 1 && index >= 0 && index < n)
-    {
-        const auto pos = fromScreen(e.position);
-        auto& point = shape.points[(size_t) index];
-
-        if (index > 0 && index < n - 1)
-        {
-            const float x = snapX(pos.x, noSnap);
-            const float previous = shape.points[(size_t) index - 1].x;
-            const float next = shape.points[(size_t) index + 1].x;
-            point.x = x < previous ? previous : juce::jmin(x, next);
-        }
-        point.y = snapY(pos.y, noSnap);
-    }
-    else if (dragKind == 2 && index >= 0 && index + 1 < n)
-    {
-        const auto& a = shape.points[(size_t) index];
-        const auto& b = shape.points[(size_t) index + 1];
-        const float sign = b.y < a.y ? -1.0f : 1.0f;
-        const float c = (dragStartPosition.y - e.position.y) / pixelsPerCurvature * sign + dragStartCurvature;
-        shape.points[(size_t) index].curvature = juce::jlimit(-1.0f, 1.0f, c);
-    }
-    else
-    {
-        return;
-    }
-
-    commitStep(shape);
+    Uvo::ShapeData shape;
+    if (editModel().dragTo(drag, e.position, noSnapHeld(e), shape))
+        commitStep(shape);
 }
 
 void CurveView::mouseUp(const juce::MouseEvent& e)
@@ -1266,14 +977,11 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
         return;
 
     auto shape = model.readCustomShape().shape;
-    const int n = clampedPointCount(shape);
-    const auto hit = hitTestCurve(e.position);
-
-    if (hit.kind == 1 && hit.index > 0 && hit.index < n - 1)
-        removePoint(shape, hit.index);
-    else if (hit.kind == 2 && hit.index >= 0 && hit.index + 1 < n)
-        shape.points[(size_t) hit.index].curvature = 0.0f;
-    else
+    const auto hit = editModel().hitTest(shape, e.position);
+    const bool changed = hit.kind == CurveHit::point    ? CurveEditModel::deletePoint(shape, hit.index)
+                         : hit.kind == CurveHit::handle ? CurveEditModel::straighten(shape, hit.index)
+                                                        : false;
+    if (!changed)
         return;
 
     // Should the button still be down (the double click arriving before the release), the

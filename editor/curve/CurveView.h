@@ -1,6 +1,7 @@
 #pragma once
 
-#include "shapes/CurveTables.h"
+#include "editor/curve/CurveDisplayModel.h"
+#include "editor/curve/CurveEditModel.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,46 +55,31 @@ public:
     const juce::String& getOverlayText() const noexcept { return overlayText; }
 
     // Plot geometry in view coordinates: (14, 22, max(W - 28, 0), max(max(H - 32, 0) - 6, 0)).
-    juce::Rectangle<float> plotArea() const noexcept;
-    // Curve position (time 0..1, level 0..1 with 1 at the top) to view coordinates.
-    juce::Point<float> toScreen(float x, float y) const noexcept;
-    // The inverse of toScreen, clamped to 0..1 on both axes (a plot of no width or height
-    // gives 0 or 1, never NaN).
-    juce::Point<float> fromScreen(juce::Point<float> position) const noexcept;
+    CurvePlot plot() const noexcept { return CurvePlot::forView(getWidth(), getHeight()); }
+    juce::Rectangle<float> plotArea() const noexcept { return plot().area(); }
+    juce::Point<float> toScreen(float x, float y) const noexcept { return plot().toScreen(x, y); }
+    juce::Point<float> fromScreen(juce::Point<float> position) const noexcept { return plot().fromScreen(position); }
 
-    // Grid snapping of a time and a level; noSnap (Ctrl or Alt held) or a grid of 0 leaves them.
-    float snapX(float x, bool noSnap) const noexcept;
-    float snapY(float y, bool noSnap) const noexcept;
-
-    // What lies under a position in edit mode: kind 0 nothing (index -1), 1 a point (its index),
-    // 2 a curvature handle (index of the segment's first point). Points win over handles.
-    struct Hit
-    {
-        int kind = 0;
-        int index = -1;
-        bool operator==(const Hit& other) const noexcept { return kind == other.kind && index == other.index; }
-        bool operator!=(const Hit& other) const noexcept { return !operator==(other); }
-    };
+    using Hit = CurveHit;
+    // What lies under a position in edit mode (nothing outside it), on the store's curve.
     Hit hitTestCurve(juce::Point<float> position) const;
 
     // The position on the displayed curve at a phase of 0..1 (the display values must be current,
     // i.e. the view painted since its last change).
-    juce::Point<float> playheadPoint(float phase) const noexcept;
-    // Where the playhead is drawn: at the last phase read, at the end of the curve when none
-    // is running (negative phase), never past the end.
-    static float playheadPhase(float displayPhase) noexcept;
+    juce::Point<float> playheadPoint(float phase) const noexcept { return display.playheadPoint(phase, plot()); }
+    static float playheadPhase(float displayPhase) noexcept { return CurveDisplayModel::playheadPhase(displayPhase); }
 
-    static constexpr int numDisplayPoints = 257;
-    static constexpr float plotLeft = 14.0f;
-    static constexpr float plotTop = 22.0f;
+    static constexpr int numDisplayPoints = CurveDisplayModel::numValues;
+    static constexpr float plotLeft = CurvePlot::left;
+    static constexpr float plotTop = CurvePlot::top;
 
     // Read-only state, for the main panel and for tests.
-    const std::array<float, numDisplayPoints>& getDisplayValues() const noexcept { return displayValues; }
-    float getPulse() const noexcept { return pulse; }
-    float getSmoothedLevel() const noexcept { return smoothedLevel; }
-    float getLastPhase() const noexcept { return lastPhase; }
-    Hit getHover() const noexcept { return { hoverKind, hoverIndex }; }
-    Hit getDrag() const noexcept { return { dragKind, dragIndex }; }
+    const std::array<float, numDisplayPoints>& getDisplayValues() const noexcept { return display.values(); }
+    float getPulse() const noexcept { return display.pulse(); }
+    float getSmoothedLevel() const noexcept { return display.level(); }
+    float getLastPhase() const noexcept { return display.phase(); }
+    Hit getHover() const noexcept { return hover; }
+    Hit getDrag() const noexcept { return dragging ? drag.target : Hit {}; }
     bool isDragging() const noexcept { return dragging; }
     bool arePathsDirty() const noexcept { return pathsDirty; }
     bool isGridLayerDirty() const noexcept { return gridLayerDirty; }
@@ -120,10 +106,12 @@ public:
 
     // Curvature handle of segment j of a curve, in view coordinates; false when the segment is
     // narrower than 14 px on screen or almost flat, and so has no handle.
-    bool handlePosition(const Uvo::ShapeData& shape, int segment, juce::Point<float>& position) const noexcept;
+    bool handlePosition(const Uvo::ShapeData& shape, int segment, juce::Point<float>& position) const noexcept
+    {
+        return plot().handlePosition(shape, segment, position);
+    }
 
 private:
-    void computeDisplayValues();
     void rebuildPaths();
     void paintGridLayer(float scale);
     void paintOverlayLayer(float scale);
@@ -150,7 +138,8 @@ private:
     // meanwhile by another change of the curve (undo, a menu, a restore...): the drag then
     // stops, and the curve stays as that change left it.
     bool commitStep(const Uvo::ShapeData& shape);
-    void grab(int kind, int index, juce::Point<float> position);
+    void grab(Hit target, juce::Point<float> position);
+    CurveEditModel editModel() const noexcept;
     void stopDrag();
     // Stops the drag when the store no longer has this view's gesture open.
     void dropClosedGesture();
@@ -168,36 +157,16 @@ private:
     void repaintMovedParts(bool pulseShown);
 
     EditorModel& model;
-    int32_t cachedCurve = -1;
-    int32_t cachedRate = -1;
-    int32_t cachedGrid = -1;
-    bool cachedCustom = false;
+    CurveDisplayModel display;
     bool editMode = false;
-    float cachedAmount = -1.0f;
-    float cachedTension = 0.0f;
-    float cachedSmooth = 0.0f;
-    int32_t cachedShapeVersion = 0;
     juce::String overlayText;
-    std::unique_ptr<Uvo::CurveTable> smoothedTable; // allocated once, at construction
-    std::unique_ptr<Uvo::CurveTable> scratchTable;
-    std::array<float, numDisplayPoints> displayValues {};
     juce::Path curveLine;
     juce::Path curveFill;
     juce::Path shapeLine;
     juce::Path shapeFill;
     bool pathsDirty = true;
-    float lastPhase = -1.0f;
-    float lastLevel = 1.0f;
-    float smoothedLevel = 1.0f;
-    float pulse = 0.0f;
-    int32_t lastTriggerCount = 0;
-    int hoverKind = 0;
-    int hoverIndex = -1;
-    int dragKind = 0;
-    int dragIndex = -1;
-    Uvo::ShapeData dragStartShape;
-    juce::Point<float> dragStartPosition;
-    float dragStartCurvature = 0.0f;
+    Hit hover;
+    CurveDrag drag;
     bool dragging = false;
     // This view opened a gesture in the store (beginShapeEdit) that it has not closed yet, and
     // the id the store gave it.
