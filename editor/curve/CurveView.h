@@ -2,6 +2,7 @@
 
 #include "editor/curve/CurveDisplayModel.h"
 #include "editor/curve/CurveEditModel.h"
+#include "editor/curve/CurvePainter.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,7 +14,6 @@
 
 class EditorModel;
 struct VersionedTable;
-struct LiquidBody;
 
 // The large curve display: the duck curve exactly as the engine plays it (same source table,
 // smoothing, tension bend and amount), a droplet playhead riding on it at the engine's phase, a
@@ -82,27 +82,16 @@ public:
     Hit getDrag() const noexcept { return dragging ? drag.target : Hit {}; }
     bool isDragging() const noexcept { return dragging; }
     bool arePathsDirty() const noexcept { return pathsDirty; }
-    bool isGridLayerDirty() const noexcept { return gridLayerDirty; }
-    bool isOverlayLayerDirty() const noexcept { return overlayLayerDirty; }
-    // What lies under the view, as an opaque image at the layers' pixel size: where one is
-    // given, the view blends its layers onto it itself and hands the renderer opaque pixels
-    // to copy instead of translucent ones to blend. The origin is the view's top-left pixel in
-    // that image.
-    struct Backdrop
-    {
-        const juce::Image* image = nullptr;
-        float scale = 0.0f;
-        juce::Point<float> origin;
-        // Changes whenever the image's pixels change; 0 (no version) counts as changed on
-        // every paint.
-        juce::uint32 version = 0;
-    };
+    bool isGridLayerDirty() const noexcept { return painter.isGridLayerDirty(); }
+    bool isOverlayLayerDirty() const noexcept { return painter.isOverlayLayerDirty(); }
+    // What lies under the view, as an opaque image at the layers' pixel size (see CurvePainter).
+    using Backdrop = CurvePainter::Backdrop;
     std::function<Backdrop()> backdropProvider;
 
-    const juce::Image& getGridLayer() const noexcept { return gridLayer; }
-    const juce::Image& getOverlayLayer() const noexcept { return overlayLayer; }
-    float getGridLayerScale() const noexcept { return gridLayerScale; }
-    float getOverlayLayerScale() const noexcept { return overlayLayerScale; }
+    const juce::Image& getGridLayer() const noexcept { return painter.getGridLayer(); }
+    const juce::Image& getOverlayLayer() const noexcept { return painter.getOverlayLayer(); }
+    float getGridLayerScale() const noexcept { return painter.getGridLayerScale(); }
+    float getOverlayLayerScale() const noexcept { return painter.getOverlayLayerScale(); }
 
     // Curvature handle of segment j of a curve, in view coordinates; false when the segment is
     // narrower than 14 px on screen or almost flat, and so has no handle.
@@ -112,27 +101,9 @@ public:
     }
 
 private:
+    // Computes the display values and hands them, with the custom curve in edit mode, to the painter.
     void rebuildPaths();
-    void paintGridLayer(float scale);
-    void paintOverlayLayer(float scale);
-    void paintLiquid(juce::Graphics& g);
-    bool paintLayersAndLiquid(juce::Graphics& g);
-    void compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
-                       const LiquidBody& liquid, float scale);
-    bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
-    static void flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
-                                    juce::Point<int> origin, juce::Image& destination, bool rounded);
-    void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
-    void flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
-                  const LiquidBody& liquid, float scale);
-    float liquidLevel() const noexcept;
-    juce::Rectangle<float> liquidArea() const noexcept;
-    juce::Colour liquidSurfaceColour() const noexcept;
-    juce::Colour liquidBottomColour() const noexcept;
-    void paintPulse(juce::Graphics& g);
-    void paintPlayhead(juce::Graphics& g);
-    void paintHandles(juce::Graphics& g);
-    void paintPoints(juce::Graphics& g);
+    CurveScene scene() const;
     void commitShape(const Uvo::ShapeData& shape);
     // Hands a step of this view's open gesture to the store. False when the gesture was closed
     // meanwhile by another change of the curve (undo, a menu, a restore...): the drag then
@@ -146,9 +117,6 @@ private:
     // The hover state, cursor and highlight for what lies under a position (edit mode).
     void updateHover(juce::Point<float> position);
     void openGesture();
-    juce::Rectangle<int> layerPixelBounds(float scale) const noexcept;
-    bool layerIsStale(const juce::Image& image, float layerScale, bool dirty, float scale) const noexcept;
-    void prepareLayerImage(juce::Image& image, float scale) const;
 
     // Areas of the live elements, in view coordinates, for repainting only what moved.
     juce::Rectangle<int> playheadArea() const noexcept;
@@ -158,12 +126,9 @@ private:
 
     EditorModel& model;
     CurveDisplayModel display;
+    CurvePainter painter;
     bool editMode = false;
     juce::String overlayText;
-    juce::Path curveLine;
-    juce::Path curveFill;
-    juce::Path shapeLine;
-    juce::Path shapeFill;
     bool pathsDirty = true;
     Hit hover;
     CurveDrag drag;
@@ -172,30 +137,11 @@ private:
     // the id the store gave it.
     bool gestureOpen = false;
     int gestureId = 0;
-    juce::String topLabel { "100 %" };
-    juce::String bottomLabel { "0 %" };
-    juce::String helpText;
-    juce::Image gridLayer;
-    juce::Image overlayLayer;
-    float gridLayerScale = 0.0f;
-    float overlayLayerScale = 0.0f;
-    bool gridLayerDirty = true;
-    bool overlayLayerDirty = true;
 
     // What the screen shows of the live elements: the playhead's area at the last paint, the
     // liquid surface the whole liquid was last repainted for and the one its waves were last
     // repainted around (a negative value: not known, repaint the whole liquid).
     juce::Rectangle<int> drawnPlayheadArea;
-    // The two layers with the liquid between them, blended here where the screen needs them,
-    // at the layers' pixel size.
-    juce::Image composite;
-    // The composite over the backdrop, where one fits.
-    juce::Image flattened;
-    // The grid layer over the backdrop: all that stays still between two rebuilds of either.
-    juce::Image base;
-    juce::uint32 baseVersion = 0;
-    juce::Point<int> baseOrigin;
-    bool baseValid = false;
     float bodySurface = -1.0f;
     float bandSurface = -1.0f;
 
