@@ -313,39 +313,6 @@ juce::Colour CurvePainter::liquidSurfaceColour(const CurveScene& scene) noexcept
 
 juce::Colour CurvePainter::liquidBottomColour() noexcept { return withAlphaByte(Palette::deep, 13); }
 
-namespace
-{
-// Premultiplied source over destination, with the rounding and clamping of JUCE's software
-// renderer, in 16-bit lanes so that the compiler can blend many channels at once.
-inline void blendRow(juce::uint8* d, const juce::uint8* s, int numPixels) noexcept
-{
-    for (int x = 0; x < numPixels; ++x, d += 4, s += 4)
-    {
-        const auto keep = (juce::uint16)(256 - s[juce::PixelARGB::indexA]);
-        for (int c = 0; c < 4; ++c)
-        {
-            const auto v = (juce::uint16)(s[c] + (juce::uint16)((juce::uint16)(d[c] * keep) >> 8));
-            d[c] = (juce::uint8)(v < 255 ? v : 255);
-        }
-    }
-}
-
-// The same with one colour over the whole row.
-inline void blendRow(juce::uint8* d, juce::PixelARGB colour, int numPixels) noexcept
-{
-    const auto* s = reinterpret_cast<const juce::uint8*>(&colour);
-    const auto keep = (juce::uint16)(256 - s[juce::PixelARGB::indexA]);
-    const juce::uint16 add[4] = { s[0], s[1], s[2], s[3] };
-    for (int x = 0; x < numPixels; ++x, d += 4)
-        for (int c = 0; c < 4; ++c)
-        {
-            const auto v = (juce::uint16)(add[c] + (juce::uint16)((juce::uint16)(d[c] * keep) >> 8));
-            d[c] = (juce::uint8)(v < 255 ? v : 255);
-        }
-}
-
-} // namespace
-
 bool CurvePainter::backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const
 {
     // Only where the backdrop's pixels are the view's pixels one for one.
@@ -361,7 +328,7 @@ bool CurvePainter::backdropFits(const Backdrop& backdrop, juce::Point<int>& orig
 
 void CurvePainter::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source,
                                        const juce::Image& backdrop, juce::Point<int> origin, juce::Image& destination,
-                                       bool rounded)
+                                       PixelBlend::Rounding rounding)
 {
     const juce::Image::BitmapData under(backdrop, pixels.getX() + origin.x, pixels.getY() + origin.y, pixels.getWidth(),
                                         pixels.getHeight());
@@ -369,29 +336,14 @@ void CurvePainter::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::
     const juce::Image::BitmapData out(destination, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
                                       juce::Image::BitmapData::writeOnly);
     const int width = pixels.getWidth();
-    constexpr int r = juce::PixelRGB::indexR, gr = juce::PixelRGB::indexG, b = juce::PixelRGB::indexB;
-    constexpr int sr = juce::PixelARGB::indexR, sg = juce::PixelARGB::indexG, sb = juce::PixelARGB::indexB,
-                  sa = juce::PixelARGB::indexA;
-
-    // Premultiplied over opaque, with the rounding and clamping of the renderer's own blend.
-    const int half = rounded ? 128 : 0;
-    const auto channel = [half](int top, int bottom, int keep)
-    {
-        const int v = top + ((bottom * keep + half) >> 8);
-        return (juce::uint8)(v < 255 ? v : 255);
-    };
     for (int row = 0; row < pixels.getHeight(); ++row)
     {
-        const auto* s = over.getLinePointer(row);
-        const auto* u = under.getLinePointer(row);
         auto* d = out.getLinePointer(row);
-        for (int x = 0; x < width; ++x, s += 4, u += 3, d += 3)
-        {
-            const int keep = 256 - s[sa];
-            d[r] = channel(s[sr], u[r], keep);
-            d[gr] = channel(s[sg], u[gr], keep);
-            d[b] = channel(s[sb], u[b], keep);
-        }
+        std::memcpy(d, under.getLinePointer(row), (size_t) width * 3);
+        if (rounding == PixelBlend::Rounding::nearest)
+            PixelBlend::layerOverRow<3, PixelBlend::Rounding::nearest>(d, over.getLinePointer(row), width);
+        else
+            blendOntoRgbRow(d, over.getLinePointer(row), width);
     }
 }
 
@@ -403,7 +355,8 @@ void CurvePainter::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
     if (base.getBounds() != gridLayer.getBounds() || base.getFormat() != juce::Image::RGB)
         base = juce::Image(juce::Image::RGB, gridLayer.getWidth(), gridLayer.getHeight(), false);
 
-    flattenOntoBackdrop(base.getBounds(), gridLayer, *backdrop.image, origin, base, true);
+    // Rounded to nearest: the still picture under the liquid, blended once per rebuild.
+    flattenOntoBackdrop(base.getBounds(), gridLayer, *backdrop.image, origin, base, PixelBlend::Rounding::nearest);
 
     baseVersion = backdrop.version;
     baseOrigin = origin;
@@ -421,9 +374,6 @@ void CurvePainter::flatRows(juce::Rectangle<int> pixels, int wavesTop, int waves
     const int width = pixels.getWidth();
     const int liquidFrom = juce::jlimit(0, width, liquidPixels.getX() - pixels.getX());
     const int liquidTo = juce::jlimit(0, width, liquidPixels.getRight() - pixels.getX());
-    constexpr int r = juce::PixelRGB::indexR, gr = juce::PixelRGB::indexG, b = juce::PixelRGB::indexB;
-    constexpr int sr = juce::PixelARGB::indexR, sg = juce::PixelARGB::indexG, sb = juce::PixelARGB::indexB,
-                  sa = juce::PixelARGB::indexA;
 
     for (int row = 0; row < pixels.getHeight(); ++row)
     {
@@ -440,19 +390,7 @@ void CurvePainter::flatRows(juce::Rectangle<int> pixels, int wavesTop, int waves
         {
             auto colour = liquid.pixelAt(0, (float) y / scale);
             colour.blend(liquid.pixelAt(1, (float) y / scale));
-            const auto* c = reinterpret_cast<const juce::uint8*>(&colour);
-            const auto keep = (juce::uint16)(256 - c[sa]);
-            juce::uint16 add[3];
-            add[r] = c[sr];
-            add[gr] = c[sg];
-            add[b] = c[sb];
-            auto* p = d + 3 * liquidFrom;
-            for (int x = liquidFrom; x < liquidTo; ++x, p += 3)
-                for (int k = 0; k < 3; ++k)
-                {
-                    const auto v = (juce::uint16)(add[k] + (juce::uint16)((juce::uint16)(p[k] * keep) >> 8));
-                    p[k] = (juce::uint8)(v < 255 ? v : 255);
-                }
+            PixelBlend::colourOverRow<3>(d + 3 * liquidFrom, colour, liquidTo - liquidFrom);
         }
 
         blendOntoRgbRow(d, overlay.getLinePointer(row), width);
@@ -488,10 +426,10 @@ void CurvePainter::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int 
             // second over the first is one colour too.
             auto colour = liquid.pixelAt(0, (float) y / scale);
             colour.blend(liquid.pixelAt(1, (float) y / scale));
-            blendRow(d + 4 * liquidFrom, colour, liquidTo - liquidFrom);
+            PixelBlend::colourOverRow<4>(d + 4 * liquidFrom, colour, liquidTo - liquidFrom);
         }
 
-        blendRow(d, overlay.getLinePointer(row), width);
+        PixelBlend::layerOverRow<4>(d, overlay.getLinePointer(row), width);
     }
 }
 
@@ -594,7 +532,7 @@ bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& sce
     if (flat)
     {
         if (!wavesNeeded.isEmpty())
-            flattenOntoBackdrop(wavesNeeded, composite, *backdrop.image, origin, flattened, false);
+            flattenOntoBackdrop(wavesNeeded, composite, *backdrop.image, origin, flattened, PixelBlend::Rounding::down);
         g.drawImageTransformed(flattened, juce::AffineTransform::scale(1.0f / s));
     }
     else

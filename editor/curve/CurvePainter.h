@@ -2,6 +2,7 @@
 
 #include "editor/curve/CurveEditModel.h"
 #include "editor/curve/CurvePlot.h"
+#include "editor/look/PixelBlend.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,7 +95,7 @@ private:
     bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
     void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
     static void flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
-                                    juce::Point<int> origin, juce::Image& destination, bool rounded);
+                                    juce::Point<int> origin, juce::Image& destination, PixelBlend::Rounding rounding);
     void flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
                   const LiquidBody& liquid, float scale);
 
