@@ -433,7 +433,8 @@ void CurvePainter::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int 
     }
 }
 
-bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop)
+bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop,
+                                        bool& flat)
 {
     // Blending the two layers and the liquid here, once per pixel, costs a fraction of three
     // blends of whole images and two gradient fills; it needs both layers at the same size.
@@ -484,7 +485,7 @@ bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& sce
             }
     };
     juce::Point<int> origin;
-    const bool flat = backdropFits(backdrop, origin);
+    flat = backdropFits(backdrop, origin);
     if (flat)
     {
         if (flattened.getBounds() != bounds || flattened.getFormat() != juce::Image::RGB)
@@ -537,6 +538,7 @@ bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& sce
     }
     else
     {
+        drawBackdrop(g, backdrop);
         g.drawImageTransformed(composite, juce::AffineTransform::scale(1.0f / s));
     }
     return true;
@@ -577,17 +579,21 @@ void CurvePainter::paintPlayhead(juce::Graphics& g, const CurveScene& scene)
     g.fillEllipse(x - 0.45f * r, y - 0.2f * r, 0.35f * r, 0.35f * r);
 }
 
-void CurvePainter::paint(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop)
+bool CurvePainter::paint(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop)
 {
-    const float s = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float physical = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float s = juce::jmax(1.0f, physical);
 
     if (layerIsStale(scene, gridLayer, gridLayerScale, gridLayerDirty, s))
         paintGridLayer(scene, s);
     if (layerIsStale(scene, overlayLayer, overlayLayerScale, overlayLayerDirty, s))
         paintOverlayLayer(scene, s);
 
-    if (!paintLayersAndLiquid(g, scene, backdrop))
+    bool flat = coversWholePixels;
+    if (!paintLayersAndLiquid(g, scene, backdrop, flat))
     {
+        flat = false;
+        drawBackdrop(g, backdrop);
         g.setOpacity(1.0f);
         if (!g.getClipBounds().isEmpty())
             g.drawImageTransformed(gridLayer, juce::AffineTransform::scale(1.0f / gridLayerScale));
@@ -602,6 +608,26 @@ void CurvePainter::paint(juce::Graphics& g, const CurveScene& scene, const Backd
         paintPulse(g, scene);
 
     paintPlayhead(g, scene);
+
+    // Opaque pixels everywhere, and the view's edges on whole device pixels (a partly covered
+    // edge pixel would need what lies under it).
+    const auto whole = [](float v) { return std::abs(v - std::round(v)) < 1e-3f; };
+    coversWholePixels =
+        flat && std::abs(physical - s) < 1e-4f && whole((float) scene.width * s) && whole((float) scene.height * s);
+    return coversWholePixels;
+}
+
+void CurvePainter::drawBackdrop(juce::Graphics& g, const Backdrop& backdrop)
+{
+    // Where the backdrop's pixels are not the layers' one for one, the renderer draws it under
+    // the view as the panel draws it around the view: the view stays opaque.
+    if (backdrop.image == nullptr || !backdrop.image->isValid() || !(backdrop.scale > 0.0f)
+        || g.getClipBounds().isEmpty())
+        return;
+    g.setOpacity(1.0f);
+    g.drawImageTransformed(
+        *backdrop.image,
+        juce::AffineTransform::scale(1.0f / backdrop.scale).translated(-backdrop.origin.x, -backdrop.origin.y));
 }
 
 juce::Rectangle<int> CurvePainter::playheadArea(juce::Point<float> head, bool editMode) noexcept

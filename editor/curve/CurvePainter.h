@@ -60,7 +60,10 @@ public:
     bool isGridLayerDirty() const noexcept { return gridLayerDirty; }
     bool isOverlayLayerDirty() const noexcept { return overlayLayerDirty; }
 
-    void paint(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop);
+    // True when the paint (or the last one with anything to paint) covered every pixel of the
+    // view with opaque ones: over a backdrop that maps one for one onto the view's pixels, with
+    // the view's edges on whole pixels. The view may then be opaque.
+    bool paint(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop);
 
     // The area the playhead covers, glow and droplet tip included, in view coordinates.
     static juce::Rectangle<int> playheadArea(juce::Point<float> head, bool editMode) noexcept;
@@ -89,10 +92,12 @@ private:
     static void paintPulse(juce::Graphics& g, const CurveScene& scene);
     static void paintPlayhead(juce::Graphics& g, const CurveScene& scene);
 
-    bool paintLayersAndLiquid(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop);
+    // False when the layers cannot be blended here; flat: blended onto the backdrop.
+    bool paintLayersAndLiquid(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop, bool& flat);
     void compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
                        const LiquidBody& liquid, float scale);
     bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
+    static void drawBackdrop(juce::Graphics& g, const Backdrop& backdrop);
     void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
     static void flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
                                     juce::Point<int> origin, juce::Image& destination, PixelBlend::Rounding rounding);
@@ -126,6 +131,7 @@ private:
     juce::uint32 baseVersion = 0;
     juce::Point<int> baseOrigin;
     bool baseValid = false;
+    bool coversWholePixels = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CurvePainter)
 };

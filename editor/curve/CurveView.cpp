@@ -72,12 +72,19 @@ void CurveView::paint(juce::Graphics& g)
     if (pathsDirty)
         rebuildPaths();
 
-    painter.paint(g, scene(), backdropProvider != nullptr ? backdropProvider() : Backdrop {});
+    const bool covered = painter.paint(g, scene(), backdropProvider != nullptr ? backdropProvider() : Backdrop {});
     drawnPlayheadArea = playheadArea();
+
+    // Opaque while it paints every pixel itself: the window then skips painting the panel under
+    // it on every frame only to cover it. A paint that did not (another scale, no backdrop) makes
+    // it see-through again at once, and repaints it whole.
+    if (covered != isOpaque())
+        setOpaque(covered && backdropProvider != nullptr);
 }
 
 void CurveView::resized()
 {
+    setOpaque(false); // until a paint at the new size covers every pixel
     painter.invalidateGrid();
     pathsDirty = true;
 }

@@ -85,6 +85,7 @@ public:
     bool isGridLayerDirty() const noexcept { return painter.isGridLayerDirty(); }
     bool isOverlayLayerDirty() const noexcept { return painter.isOverlayLayerDirty(); }
     // What lies under the view, as an opaque image at the layers' pixel size (see CurvePainter).
+    // The view is opaque while it paints every pixel over one (see paint).
     using Backdrop = CurvePainter::Backdrop;
     std::function<Backdrop()> backdropProvider;
 
