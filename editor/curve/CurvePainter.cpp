@@ -363,13 +363,18 @@ void CurvePainter::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
     baseValid = true;
 }
 
-void CurvePainter::flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom,
-                            juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
+void CurvePainter::blendRows(juce::Image under, juce::Image& destination, juce::Rectangle<int> pixels, int wavesTop,
+                             int wavesBottom, juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
 {
-    const juce::Image::BitmapData under(base, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight());
+    // RGB: the rows over the backdrop, into the flattened image. ARGB: the grid layer's rows,
+    // into the composite.
+    const bool opaque = destination.getFormat() == juce::Image::RGB;
+    const int bytes = opaque ? 3 : 4;
+    const juce::Image::BitmapData below(under, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+                                        juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData overlay(overlayLayer, pixels.getX(), pixels.getY(), pixels.getWidth(),
                                           pixels.getHeight(), juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out(flattened, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
+    const juce::Image::BitmapData out(destination, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
                                       juce::Image::BitmapData::writeOnly);
     const int width = pixels.getWidth();
     const int liquidFrom = juce::jlimit(0, width, liquidPixels.getX() - pixels.getX());
@@ -378,46 +383,15 @@ void CurvePainter::flatRows(juce::Rectangle<int> pixels, int wavesTop, int waves
     for (int row = 0; row < pixels.getHeight(); ++row)
     {
         const int y = pixels.getY() + row;
-        // The rows the waves move in are blended from the composite.
-        if (liquid.visible && y >= wavesTop && y < wavesBottom)
+        const bool waves = liquid.visible && y >= wavesTop && y < wavesBottom;
+        // Over the backdrop the rows the waves move in come from the composite; in the
+        // composite they get the grid only, and the liquid and the overlay follow there.
+        if (waves && opaque)
             continue;
 
         auto* d = out.getLinePointer(row);
-        const auto* u = under.getLinePointer(row);
-        std::memcpy(d, u, (size_t) width * 3);
-
-        if (liquid.visible && y >= wavesBottom && y < liquidPixels.getBottom() && liquidTo > liquidFrom)
-        {
-            auto colour = liquid.pixelAt(0, (float) y / scale);
-            colour.blend(liquid.pixelAt(1, (float) y / scale));
-            PixelBlend::colourOverRow<3>(d + 3 * liquidFrom, colour, liquidTo - liquidFrom);
-        }
-
-        blendOntoRgbRow(d, overlay.getLinePointer(row), width);
-    }
-}
-
-void CurvePainter::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom,
-                                 juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
-{
-    const juce::Image::BitmapData grid(gridLayer, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
-                                       juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData overlay(overlayLayer, pixels.getX(), pixels.getY(), pixels.getWidth(),
-                                          pixels.getHeight(), juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData out(composite, pixels.getX(), pixels.getY(), pixels.getWidth(), pixels.getHeight(),
-                                      juce::Image::BitmapData::writeOnly);
-    const int width = pixels.getWidth();
-    const int liquidFrom = juce::jlimit(0, width, liquidPixels.getX() - pixels.getX());
-    const int liquidTo = juce::jlimit(0, width, liquidPixels.getRight() - pixels.getX());
-
-    for (int row = 0; row < pixels.getHeight(); ++row)
-    {
-        const int y = pixels.getY() + row;
-        auto* d = out.getLinePointer(row);
-        std::memcpy(d, grid.getLinePointer(row), (size_t) width * 4);
-
-        // The rows the waves move in get the grid only: the liquid and the overlay follow there.
-        if (liquid.visible && y >= wavesTop && y < wavesBottom)
+        std::memcpy(d, below.getLinePointer(row), (size_t) (width * bytes));
+        if (waves)
             continue;
 
         if (liquid.visible && y >= wavesBottom && y < liquidPixels.getBottom() && liquidTo > liquidFrom)
@@ -426,10 +400,16 @@ void CurvePainter::compositeRows(juce::Rectangle<int> pixels, int wavesTop, int 
             // second over the first is one colour too.
             auto colour = liquid.pixelAt(0, (float) y / scale);
             colour.blend(liquid.pixelAt(1, (float) y / scale));
-            PixelBlend::colourOverRow<4>(d + 4 * liquidFrom, colour, liquidTo - liquidFrom);
+            if (opaque)
+                PixelBlend::colourOverRow<3>(d + 3 * liquidFrom, colour, liquidTo - liquidFrom);
+            else
+                PixelBlend::colourOverRow<4>(d + 4 * liquidFrom, colour, liquidTo - liquidFrom);
         }
 
-        PixelBlend::layerOverRow<4>(d, overlay.getLinePointer(row), width);
+        if (opaque)
+            blendOntoRgbRow(d, overlay.getLinePointer(row), width);
+        else
+            PixelBlend::layerOverRow<4>(d, overlay.getLinePointer(row), width);
     }
 }
 
@@ -503,13 +483,14 @@ bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& sce
             {
                 // Over the backdrop the still rows go straight to the opaque image; only the
                 // waves' rows need the composite.
-                flatRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+                blendRows(base, flattened, pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
                 if (waves && pixels.intersects(wavesBand))
-                    compositeRows(pixels.getIntersection(wavesBand), wavesTop, wavesBottom, liquidPixels, liquid, s);
+                    blendRows(gridLayer, composite, pixels.getIntersection(wavesBand), wavesTop, wavesBottom,
+                              liquidPixels, liquid, s);
             }
             else
             {
-                compositeRows(pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+                blendRows(gridLayer, composite, pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
             }
             if (waves)
                 wavesNeeded = wavesNeeded.getUnion(pixels.getIntersection(wavesBand));

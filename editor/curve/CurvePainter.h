@@ -94,15 +94,14 @@ private:
 
     // False when the layers cannot be blended here; flat: blended onto the backdrop.
     bool paintLayersAndLiquid(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop, bool& flat);
-    void compositeRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
-                       const LiquidBody& liquid, float scale);
+    // The two layers with the liquid between them, blended row by row where the screen needs them.
+    void blendRows(juce::Image under, juce::Image& destination, juce::Rectangle<int> pixels, int wavesTop,
+                   int wavesBottom, juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale);
     bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
     static void drawBackdrop(juce::Graphics& g, const Backdrop& backdrop);
     void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
     static void flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Image& source, const juce::Image& backdrop,
                                     juce::Point<int> origin, juce::Image& destination, PixelBlend::Rounding rounding);
-    void flatRows(juce::Rectangle<int> pixels, int wavesTop, int wavesBottom, juce::Rectangle<int> liquidPixels,
-                  const LiquidBody& liquid, float scale);
 
     juce::Path curveLine;
     juce::Path curveFill;
