@@ -15,13 +15,14 @@
 class EditorModel;
 struct VersionedTable;
 
-// The large curve display: the duck curve exactly as the engine plays it (same source table,
-// smoothing, tension bend and amount), a droplet playhead riding on it at the engine's phase, a
-// ring pulse at each trigger and a liquid fill following the current gain. In edit mode it shows
-// the custom curve's points and curvature handles over a finer grid and edits them with the mouse.
+// The large curve display: the duck curve exactly as the engine plays it, a droplet playhead
+// riding on it at the engine's phase, a ring pulse at each trigger and a liquid fill following
+// the current gain. In edit mode it shows the custom curve's points and curvature handles over a
+// finer grid and edits them with the mouse.
 //
-// Background/grid and curve/points/texts are two cached images rendered at the physical pixel
-// scale; only the liquid, the pulse and the playhead are drawn on every paint.
+// The component only connects its parts: the refresh timer's reads go to the display model
+// (CurveDisplayModel), the mouse and its gestures go through the edit model (CurveEditModel) to
+// the store, and the picture is the painter's (CurvePainter). It decides what to repaint.
 //
 // Message thread only. The custom curve, its table and version are read through the model's
 // read interface and changed only through its store operations.
