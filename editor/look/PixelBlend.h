@@ -1,6 +1,10 @@
 #pragma once
 
-// Blending of cached layers onto opaque images, shared by the panel and the curve view.
+// Blending of cached layers onto images, shared by the panel and the curve view: premultiplied
+// ARGB over a row of RGB (3 bytes) or ARGB (4 bytes) pixels, from a layer or of one colour.
+// Every function blends as JUCE's software renderer does (Pixel::blend): each channel becomes
+// top + (bottom * (256 - alpha of top) >> 8), clamped at 255, so pictures blended here match
+// those JUCE draws. The one exception is asked for by name: rounding to nearest instead of down.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -10,6 +14,54 @@
 #include <emmintrin.h>
 #define UVO_BLEND_SSE2 1
 #endif
+
+namespace PixelBlend
+{
+// Both formats keep their colour bytes first and in the same order, so channel c of an RGB
+// pixel is channel c of an ARGB one.
+static_assert((int) juce::PixelRGB::indexB == (int) juce::PixelARGB::indexB
+                  && (int) juce::PixelRGB::indexG == (int) juce::PixelARGB::indexG
+                  && (int) juce::PixelRGB::indexR == (int) juce::PixelARGB::indexR && juce::PixelARGB::indexA == 3,
+              "the colour bytes of both formats come first and in the same order");
+
+enum class Rounding
+{
+    down,   // as JUCE's renderer
+    nearest // (bottom * keep + 128) >> 8
+};
+
+// One channel of a premultiplied top over a bottom, of which keep = 256 - alpha of top remains.
+template <Rounding rounding> inline juce::uint8 over(int top, int bottom, int keep) noexcept
+{
+    const int v = top + ((bottom * keep + (rounding == Rounding::nearest ? 128 : 0)) >> 8);
+    return (juce::uint8)(v < 255 ? v : 255);
+}
+
+// A row of ARGB layer pixels over a row of destination pixels of destBytes bytes each (3: RGB,
+// the colour bytes only; 4: ARGB, alpha too).
+template <int destBytes, Rounding rounding = Rounding::down>
+inline void layerOverRow(juce::uint8* __restrict d, const juce::uint8* __restrict s, int numPixels) noexcept
+{
+    static_assert(destBytes == 3 || destBytes == 4, "RGB or ARGB destinations");
+    for (int x = 0; x < numPixels; ++x, d += destBytes, s += 4)
+    {
+        const int keep = 256 - s[juce::PixelARGB::indexA];
+        for (int c = 0; c < destBytes; ++c)
+            d[c] = over<rounding>(s[c], d[c], keep);
+    }
+}
+
+// One premultiplied colour over a row of destination pixels of destBytes bytes each.
+template <int destBytes> inline void colourOverRow(juce::uint8* d, juce::PixelARGB colour, int numPixels) noexcept
+{
+    static_assert(destBytes == 3 || destBytes == 4, "RGB or ARGB destinations");
+    const auto* s = reinterpret_cast<const juce::uint8*>(&colour);
+    const int keep = 256 - s[juce::PixelARGB::indexA];
+    for (int x = 0; x < numPixels; ++x, d += destBytes)
+        for (int c = 0; c < destBytes; ++c)
+            d[c] = over<Rounding::down>(s[c], d[c], keep);
+}
+} // namespace PixelBlend
 
 // Premultiplied ARGB over opaque RGB, with the rounding and clamping of JUCE's software renderer
 // (PixelRGB::blend); clear source pixels leave the destination as it is. Cached layers are
@@ -53,20 +105,7 @@ inline void blendOntoRgbRow(juce::uint8* __restrict d, const juce::uint8* __rest
         std::memcpy(q + 9, &result[3], 3);
     }
 #endif
-    for (; x < numPixels; ++x)
-    {
-        const auto* p = s + 4 * x;
-        const int a = p[juce::PixelARGB::indexA];
-        if (a == 0)
-            continue;
-        const int keep = 256 - a;
-        auto* q = d + 3 * x;
-        for (int c = 0; c < 3; ++c)
-        {
-            const int v = p[c] + ((q[c] * keep) >> 8);
-            q[c] = (juce::uint8)(v < 255 ? v : 255);
-        }
-    }
+    PixelBlend::layerOverRow<3>(d + 3 * x, s + 4 * x, numPixels - x);
 }
 
 // The same over a rectangle of two images of equal size, the layer (ARGB) onto the opaque image (RGB).

@@ -449,3 +449,52 @@ TEST_F(CurveViewPictures, RepaintingOnlyTheMovedPartsShowsWhatAFullPaintShows)
         view.setCachedComponentImage(nullptr);
     }
 }
+
+// Opaque, the view spares the window painting the panel under it; it may be only while it
+// covers every one of its pixels itself.
+TEST_F(CurveViewPictures, OpaqueOnlyWhileItCoversEveryPixelOverItsBackdrop)
+{
+    struct Case
+    {
+        const char* name;
+        bool backdrop;
+        float scale;
+        bool opaque;
+    };
+    const Case cases[] = {
+        { "no backdrop", false, 1.0f, false },
+        { "backdrop, one for one", true, 1.0f, true },
+        { "backdrop, twice the pixels", true, 2.0f, true },
+        { "backdrop, an edge between pixels", true, 1.25f, false }, // 222 x 1.25 = 277.5
+        { "backdrop, fewer pixels than units", true, 0.7f, false },
+    };
+    for (const auto& c : cases)
+    {
+        view.setSize(designWidth, designHeight);
+        const float layerScale = juce::jmax(1.0f, c.scale);
+        juce::Image under(juce::Image::RGB, juce::roundToInt(700.0f * layerScale),
+                          juce::roundToInt(300.0f * layerScale), false);
+        under.clear(under.getBounds(), juce::Colour(0xff08202bu));
+        view.backdropProvider = nullptr;
+        if (c.backdrop)
+            view.backdropProvider = [&] { return CurveView::Backdrop { &under, layerScale, { 10.0f, 40.0f }, 1 }; };
+
+        view.refreshFromProcessor();
+        const auto picture = render(c.scale);
+        EXPECT_EQ(view.isOpaque(), c.opaque) << c.name;
+        if (c.opaque)
+        {
+            const juce::Image::BitmapData pixels(picture, juce::Image::BitmapData::readOnly);
+            int seeThrough = 0;
+            for (int y = 0; y < picture.getHeight(); ++y)
+                for (int x = 0; x < picture.getWidth(); ++x)
+                    seeThrough += pixels.getPixelColour(x, y).getAlpha() < 255 ? 1 : 0;
+            EXPECT_EQ(seeThrough, 0) << c.name;
+        }
+
+        // A new size is see-through until a paint at that size covers it again.
+        view.setSize(designWidth, designHeight + 1);
+        EXPECT_FALSE(view.isOpaque()) << c.name;
+        view.backdropProvider = nullptr;
+    }
+}
