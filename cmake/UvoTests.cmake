@@ -5,8 +5,40 @@
 #                   and malloc/calloc/realloc/free where the linker can wrap them)
 #   UvoHostTests  - loads the built Uvo.vst3 through JUCE's VST3 hosting, as a DAW does
 
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # This system's GoogleTest libraries are built for it, not for the target:
+    # the same version is built from Debian's googletest sources instead.
+    set(UVO_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built for the target when cross-compiling")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${UVO_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+    foreach(lib gtest gtest_main)
+        if(NOT TARGET GTest::${lib})
+            add_library(GTest::${lib} ALIAS ${lib})
+        endif()
+    endforeach()
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
+
+# The Windows tests of a cross build run here under Wine (cmake/wine-run.sh, in
+# a Wine prefix of the build folder's own), listing their cases included. Wine
+# sees this machine's file system as drive Z:, so the paths built into the tests
+# are given as Z: paths.
+set(UVO_TEST_PATH_PREFIX "")
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        # Debian's wine64 does not put its binary on PATH.
+        find_program(UVO_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT UVO_WINE64)
+            message(FATAL_ERROR "No wine64 to run the Windows tests (make test-windows installs it)")
+        endif()
+        set(CMAKE_CROSSCOMPILING_EMULATOR
+            "${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine-run.sh;${UVO_WINE64};${CMAKE_BINARY_DIR}/wine")
+    endif()
+    set(UVO_TEST_PATH_PREFIX "Z:")
+endif()
 
 # Each GoogleTest case becomes a ctest test of its own, run in a process of its
 # own, so a skipped case shows as skipped and a failure names its case. The
@@ -32,7 +64,7 @@ set(UVO_TEST_COMMON_DEFINITIONS
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}")
 
 # --- pure DSP: its own small JUCE build with juce_core and juce_audio_basics only
 juce_add_console_app(UvoDspTests PRODUCT_NAME "UvoDspTests")
@@ -61,13 +93,13 @@ function(uvo_add_shared_code_test name)
         $<TARGET_PROPERTY:Uvo,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE
         $<TARGET_PROPERTY:Uvo,COMPILE_DEFINITIONS>
-        UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+        UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE
         Uvo
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         GTest::gtest)
-    if(name STREQUAL "UvoTests" AND UVO_XVFB_RUN)
+    if(name STREQUAL "UvoTests" AND UVO_RUN_WINDOW_TESTS_ON_XVFB)
         # Run on a virtual display by their own entry below.
         uvo_add_gtest(${name} TEST_FILTER "-OverlayWindow.*")
     else()
@@ -76,6 +108,13 @@ function(uvo_add_shared_code_test name)
 endfunction()
 
 find_program(UVO_XVFB_RUN xvfb-run)
+# xvfb-run starts Linux programs only; the Windows tests under Wine get their
+# virtual display from `make test-windows`, for the whole run.
+if(UVO_XVFB_RUN AND NOT (CMAKE_CROSSCOMPILING AND WIN32))
+    set(UVO_RUN_WINDOW_TESTS_ON_XVFB TRUE)
+else()
+    set(UVO_RUN_WINDOW_TESTS_ON_XVFB FALSE)
+endif()
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
 if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
     # AddressSanitizer replaces the allocator these tests count.
@@ -96,9 +135,9 @@ endif()
 add_executable(UvoHostTests ${UVO_HOST_TEST_SOURCES})
 target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(UvoHostTests PRIVATE
-    UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}"
     JUCE_PLUGINHOST_VST3=1
-    UVO_VST3_BUNDLE="${UVO_VST3_BUNDLE}")
+    UVO_VST3_BUNDLE="${UVO_TEST_PATH_PREFIX}${UVO_VST3_BUNDLE}")
 target_link_libraries(UvoHostTests PRIVATE
     UvoJuce
     juce::juce_recommended_warning_flags
@@ -109,7 +148,7 @@ uvo_add_gtest(UvoHostTests)
 # The unit tests that open real windows (the curve menu, the overlays' keyboard
 # focus) skip themselves without a display. Where xvfb-run exists they run as one
 # entry on a virtual display instead of being listed as skipped one by one.
-if(UVO_XVFB_RUN)
+if(UVO_RUN_WINDOW_TESTS_ON_XVFB)
     add_test(NAME UvoTests.RealWindows
         COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
     set_tests_properties(UvoTests.RealWindows PROPERTIES LABELS UvoTests)
