@@ -140,7 +140,7 @@ windows: $(call configured,$(WINDOWS_DIR),windows)
 
 test-windows: $(call configured,$(WINDOWS_DIR),windows)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	bash cmake/windows-ctest.sh $(WINDOWS_DIR)
+	bash cmake/windows-ctest.sh $(WINDOWS_DIR) $(JOBS)
 
 clean-windows:
 	rm -rf $(WINDOWS_DIR) $(WINDOWS_DEPS_DIR)

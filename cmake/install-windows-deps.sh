@@ -202,10 +202,16 @@ done
 jobs=$(nproc 2>/dev/null || echo 2)
 [ "$jobs" -le 4 ] || jobs=4
 
+# ccache, where there is one, makes a rebuild in a fresh clone quick.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 cross_cmake() {
     local name=$1 src=$2
     shift 2
-    cmake -S "$src" -B "$work/build-$name" -G Ninja \
+    cmake -S "$src" -B "$work/build-$name" -G Ninja "${launcher[@]}" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$work/$name.log" 2>&1 &&
         cmake --build "$work/build-$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# windows-ctest.sh <build folder> [ctest arguments...]
+# windows-ctest.sh <build folder> [parallel jobs]
 #
 # Runs the cross-built Windows tests through ctest under Wine (`make
 # test-windows`). The whole run gets a virtual display of its own, since the
@@ -8,8 +8,8 @@
 # the end, with every Wine process of this run's prefix.
 set -euo pipefail
 
-build=$(cd "${1:?usage: windows-ctest.sh <build folder> [ctest arguments...]}" && pwd)
-shift
+build=$(cd "${1:?usage: windows-ctest.sh <build folder> [parallel jobs]}" && pwd)
+jobs=${2:-1}
 
 if [ -z "${UVO_WINDOWS_DISPLAY:-}" ]; then
     # A fresh server, never the desktop's: the test windows would take its focus.
@@ -17,7 +17,7 @@ if [ -z "${UVO_WINDOWS_DISPLAY:-}" ]; then
         echo "windows-ctest: xvfb-run is missing (make test-windows installs it)" >&2
         exit 1
     }
-    exec env UVO_WINDOWS_DISPLAY=1 xvfb-run -a -s "-screen 0 2560x1440x24 -nolisten tcp" "$0" "$build" "$@"
+    exec env UVO_WINDOWS_DISPLAY=1 xvfb-run -a -s "-screen 0 2560x1440x24 -nolisten tcp" "$0" "$build" "$jobs"
 fi
 
 wine=$(sed -n 's/^UVO_WINE64:FILEPATH=//p' "$build/CMakeCache.txt")
@@ -47,4 +47,12 @@ trap stop_wine EXIT
     exit 1
 }
 
-ctest --test-dir "$build" --output-on-failure "$@"
+# Under Wine each test program takes a second or so to start, so the tests run
+# side by side, except those that open real windows: they take the keyboard
+# focus and bring their windows to the front, and all share this one display,
+# so they run one at a time afterwards.
+window_tests='RealWindow|OverlayWindow'
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$window_tests" || status=$?
+ctest --test-dir "$build" --output-on-failure -R "$window_tests" || status=$?
+exit $status

@@ -14,12 +14,24 @@ namespace host
 {
 inline juce::File bundle() { return juce::File(UVO_VST3_BUNDLE); }
 
+// What the host is given to load. JUCE 7.0.5's hosting finds the module inside a bundle on
+// Linux, but on Windows hands the path straight to LoadLibrary, so there it is given the DLL
+// inside the bundle.
+inline juce::File moduleToLoad()
+{
+#if JUCE_WINDOWS
+    return bundle().getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle().getFileName());
+#else
+    return bundle();
+#endif
+}
+
 inline juce::PluginDescription describe()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, bundle().getFullPathName());
-    EXPECT_EQ(found.size(), 1) << bundle().getFullPathName();
+    format.findAllTypesForFile(found, moduleToLoad().getFullPathName());
+    EXPECT_EQ(found.size(), 1) << moduleToLoad().getFullPathName();
     return found.isEmpty() ? juce::PluginDescription() : *found[0];
 }
 
