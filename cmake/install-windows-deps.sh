@@ -183,7 +183,7 @@ newest_dsc() { ls "$sources_dir/${1}"_*.dsc | sort -V | tail -n 1; }
 
 unpack() {
     local dsc=$1 dest=$2
-    dpkg-source --no-check -x "$dsc" "$dest" >"$work/unpack-$(basename "$dest").log" 2>&1 || {
+    dpkg-source -x "$dsc" "$dest" >"$work/unpack-$(basename "$dest").log" 2>&1 || {
         cat "$work/unpack-$(basename "$dest").log" >&2
         exit 1
     }
