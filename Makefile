@@ -6,7 +6,14 @@
 #                        then with ThreadSanitizer, each in its own folder, and runs them
 # `make bench`           builds the benchmarks and runs them with repetitions
 #                        (`make bench-build` only builds them)
+# `make bench-window`    builds the Release bundle and the real-window benchmark and
+#                        runs it: the editor in a window on an X server (Xvfb when there
+#                        is no display), beside a plain JUCE window; a few minutes
+#                        (BENCH_WINDOW_ARGS="--repetitions 3 --seconds 5" to change)
 # `make deps`            only installs the missing Debian packages and the test locale
+# `make source-archive`  writes $(BUILD_DIR)/Uvo-<version>-source.zip, the complete
+#                        source of the bundle (`make source-archive-check` also
+#                        unpacks it and configures the unpacked tree)
 # `make windows`         cross-builds the Release module for 64-bit Windows (mingw-w64)
 #                        into build-windows; `make test-windows` runs its tests under Wine
 #
@@ -15,7 +22,16 @@
 
 BUILD_TYPE ?= Release
 BUILD_DIR ?= build-$(shell echo '$(BUILD_TYPE)' | tr '[:upper:]' '[:lower:]')
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Jobs for the builds: the CPUs this machine or container lets us use.
+JOBS ?= $(shell bash cmake/jobs.sh)
+# Test processes ctest runs at once: as many as JOBS, fewer when the free memory
+# would not hold them at the peak each build type's test process reaches, in MiB
+# with room to spare (a window case adds its Xvfb, about 80). Measured peaks:
+# about 90 in Release, 520 under AddressSanitizer, 260 under ThreadSanitizer.
+TEST_MIB ?= 300
+ASAN_TEST_MIB ?= 800
+TSAN_TEST_MIB ?= 600
+test_jobs = $(shell bash cmake/jobs.sh $(JOBS) $(1))
 VST3_DIR ?= $(HOME)/.vst3
 BUNDLE = $(BUILD_DIR)/Uvo_artefacts/$(BUILD_TYPE)/VST3/Uvo.vst3
 ASAN_DIR ?= build-asan
@@ -24,6 +40,8 @@ TSAN_DIR ?= build-tsan
 CMAKE_ARGS ?=
 # Repetitions of every benchmark case in `make bench`.
 BENCH_REPETITIONS ?= 9
+# Arguments of the real-window benchmark (see bench/window/WindowBench.cpp).
+BENCH_WINDOW_ARGS ?=
 
 # Ninja (installed by `make deps`) keeps every core busy across targets.
 GENERATOR ?= Ninja
@@ -34,7 +52,7 @@ LAUNCHER := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNC
 # is run again next time instead of being taken for a finished one.
 configured = $(1)/.uvo-configured-$(2)
 
-.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build clean
+.PHONY: all deps configure plugin install test test-sanitizers test-asan test-tsan bench bench-build source-archive source-archive-check bench-window clean
 
 all: install
 
@@ -62,14 +80,26 @@ install: plugin
 
 test: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(call test_jobs,$(TEST_MIB))
 
 bench-build: configure
-	cmake --build $(BUILD_DIR) --target UvoBench -j $(JOBS)
+	cmake --build $(BUILD_DIR) --target UvoBench UvoWindowBench -j $(JOBS)
 
 bench: bench-build
 	$(BUILD_DIR)/UvoBench --benchmark_min_time=0.1 --benchmark_repetitions=$(BENCH_REPETITIONS) \
 		--benchmark_enable_random_interleaving=true
+
+# The bundle it loads is the one built beside it (a Release one unless BUILD_TYPE says otherwise).
+bench-window: configure
+	cmake --build $(BUILD_DIR) --target UvoWindowBench -j $(JOBS)
+	$(BUILD_DIR)/UvoWindowBench $(BENCH_WINDOW_ARGS)
+
+# --- the source archive of a release -----------------------------------------------
+source-archive: configure
+	cmake --build $(BUILD_DIR) --target UvoSourceArchive
+
+source-archive-check: configure
+	cmake --build $(BUILD_DIR) --target UvoSourceArchiveCheck
 
 # --- sanitizers --------------------------------------------------------------------
 # Optimised a little (-O1) with line tables, so the reports point at source lines.
@@ -95,13 +125,13 @@ test-asan: $(call configured,$(ASAN_DIR),asan)
 	@echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 	@echo "   (UvoAllocTests is left out: it counts calls into the allocator that ASan replaces)"
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure
+	ctest --test-dir $(ASAN_DIR) --output-on-failure --parallel $(call test_jobs,$(ASAN_TEST_MIB))
 
 test-tsan: export TSAN_OPTIONS ?= halt_on_error=1:second_deadlock_stack=1
 test-tsan: $(call configured,$(TSAN_DIR),tsan)
 	@echo "== ThreadSanitizer =="
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	ctest --test-dir $(TSAN_DIR) --output-on-failure
+	ctest --test-dir $(TSAN_DIR) --output-on-failure --parallel $(call test_jobs,$(TSAN_TEST_MIB))
 
 test-sanitizers:
 	@$(MAKE) --no-print-directory test-asan
@@ -116,6 +146,9 @@ clean:
 # target only (cmake/install-windows-deps.sh). Always a Release build.
 WINDOWS_DIR ?= build-windows
 WINDOWS_DEPS_DIR ?= build-windows-deps
+# Test processes at once under Wine, as for TEST_MIB: a Release test process with
+# Wine's own libraries loaded into it, and room to spare.
+WINDOWS_TEST_MIB ?= 400
 WINDOWS_BUNDLE = $(WINDOWS_DIR)/Uvo_artefacts/Release/VST3/Uvo.vst3
 WINDOWS_CONFIG = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
 	-DUVO_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_DEPS_DIR)/mingw64 \
@@ -140,7 +173,7 @@ windows: $(call configured,$(WINDOWS_DIR),windows)
 
 test-windows: $(call configured,$(WINDOWS_DIR),windows)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
-	bash cmake/windows-ctest.sh $(WINDOWS_DIR) $(JOBS)
+	bash cmake/windows-ctest.sh $(WINDOWS_DIR) $(call test_jobs,$(WINDOWS_TEST_MIB))
 
 clean-windows:
 	rm -rf $(WINDOWS_DIR) $(WINDOWS_DEPS_DIR)

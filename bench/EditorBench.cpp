@@ -3,7 +3,10 @@
 // engine plays and moves its display values. The manual time is the message thread's work
 // only (the audio processing between ticks is left out), so the time per iteration in seconds
 // is the share of one core the open editor costs. Beside it, the same-run baseline: 60 draws
-// of one cached full-panel image, the least a 60 Hz redraw of the window could cost.
+// of one cached full-panel image, the least a 60 Hz redraw of the window could cost. Frames
+// are painted as JUCE paints a window on X11 (an ARGB image, every dirty rectangle cleared
+// first); what stays out is the window system itself: the image put to the X server, the
+// event loop's wake-ups and the timers' messages (see bench/window for the real window).
 
 #include "editor/UvoAudioProcessorEditor.h"
 #include "editor/look/UiCaches.h"
@@ -64,7 +67,8 @@ public:
 // The editor in a top-level component whose peer records repaints instead of showing them.
 struct HeadlessWindow : juce::Component
 {
-    explicit HeadlessWindow(UvoAudioProcessor& processor, int width) : editor(processor)
+    HeadlessWindow(UvoAudioProcessor& processor, int width, UvoContent::Environment environment = {})
+        : editor(processor, std::move(environment))
     {
         addAndMakeVisible(editor);
         editor.setSize(width, juce::roundToInt((float) width / 2.3f));
@@ -79,12 +83,15 @@ struct HeadlessWindow : juce::Component
 
     RecordingPeer& peer() { return *static_cast<RecordingPeer*>(getPeer()); }
 
-    // Paints what was asked for since the last call, as the window system would.
+    // Paints what was asked for since the last call, as JUCE's X11 window does: into an ARGB
+    // image, each dirty rectangle cleared first.
     void paintDirty(juce::Image& target)
     {
         auto& areas = peer().dirty;
         if (areas.isEmpty())
             return;
+        for (const auto& area : areas)
+            target.clear(area);
         juce::Graphics g(target);
         g.reduceClipRegion(areas);
         paintEntireComponent(g, true);
@@ -123,16 +130,18 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
     ensureJuceGui();
     UvoAudioProcessor processor;
     Playback playback(processor);
-    HeadlessWindow window(processor, width);
-    auto& content = window.editor.content;
-
     double editorTime = 1000.0;
-    content.clockForTests = [&editorTime] { return editorTime; };
-    content.pointerForTests = [&content, pointerOver] {
+    UvoContent::Environment environment;
+    environment.clock = [&editorTime] { return editorTime; };
+    environment.pointer = [pointerOver](juce::Component& panel)
+    {
+        auto& content = static_cast<UvoContent&>(panel);
         return UvoContent::PointerState { pointerOver, pointerOver ? &content.amountKnob.slider : nullptr };
     };
+    HeadlessWindow window(processor, width, std::move(environment));
+    auto& content = window.editor.content;
 
-    juce::Image target(juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+    juce::Image target(juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
     for (int i = 0; i < 120; ++i) // warm: layers, caches, fonts
     {
         if (playing)
@@ -147,7 +156,7 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
     for (auto _ : state)
     {
         Clock::duration spent {};
-        const int fullBefore = content.repaintCounts.full;
+        const int fullBefore = content.repaintCounts().full;
         for (int tick = 0; tick < 60; ++tick)
         {
             if (playing)
@@ -160,7 +169,7 @@ void editorSecond(benchmark::State& state, int width, bool pointerOver, bool pla
 
             editorTime += 1.0 / 60.0;
         }
-        fullRepaints += content.repaintCounts.full - fullBefore;
+        fullRepaints += content.repaintCounts().full - fullBefore;
         const double seconds = std::chrono::duration<double>(spent).count();
         totalSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -180,7 +189,8 @@ void cachedImageBaseline(benchmark::State& state, int width)
         juce::Graphics g(panel);
         g.fillAll(juce::Colours::darkslategrey);
     }
-    juce::Image target(juce::Image::RGB, width, height, true);
+    // Painted as the editor's frames are: an ARGB image, the area cleared first.
+    juce::Image target(juce::Image::ARGB, width, height, true);
 
     double totalSeconds = 0.0;
     for (auto _ : state)
@@ -188,6 +198,7 @@ void cachedImageBaseline(benchmark::State& state, int width)
         const auto start = Clock::now();
         for (int frame = 0; frame < 60; ++frame)
         {
+            target.clear(target.getBounds());
             juce::Graphics g(target);
             g.drawImageAt(panel, 0, 0);
         }
@@ -243,7 +254,7 @@ void panelLayerRebuild(benchmark::State& state, float scale)
     juce::Image target(juce::Image::RGB, width, height, true);
     for (auto _ : state)
     {
-        content.animatedLayerDirty = true;
+        content.repaintBackdrop();
         juce::Graphics g(target);
         g.addTransform(juce::AffineTransform::scale(scale));
         content.paint(g);

@@ -103,14 +103,14 @@ void BM_RenderCustomTable(benchmark::State& state)
     (*shapes)[0] = Uvo::defaultShape();
     (*shapes)[1] = Uvo::defaultShape();
     (*shapes)[1].points[1].x += 0.01f;
-    processor->beginShapeEdit(); // one undo entry for the whole run
+    const int gesture = processor->beginShapeEdit(); // one undo entry for the whole run
     size_t next = 0;
     for (auto _ : state)
     {
-        processor->setCustomShape((*shapes)[next]);
+        processor->updateShapeEdit(gesture, (*shapes)[next]);
         next ^= 1;
     }
-    processor->endShapeEdit();
+    processor->endShapeEdit(gesture);
 }
 BENCHMARK(BM_RenderCustomTable)->Name("Curve/renderCustomTable");
 

@@ -7,8 +7,8 @@
 # JucePlugin_ settings included). The plug-in links it, and so do the test
 # binaries that would otherwise compile the same modules again:
 #   Uvo (shared code)  -> UvoJuce   and through it UvoTests, UvoAllocTests, UvoBench
-#   UvoHostTests       -> UvoJuce   plus JUCE's VST3 hosting in one unit of its own,
-#                                   since the plug-in itself hosts nothing
+#   UvoHostTests,      -> UvoVst3Hosting -> UvoJuce: JUCE's VST3 hosting in one
+#   UvoWindowBench                  unit of its own, since the plug-in itself hosts nothing
 #   UvoDspTests        juce_core and juce_audio_basics only, of its own: it must
 #                      build without any GUI module
 

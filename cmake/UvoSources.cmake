@@ -1,4 +1,5 @@
-# Source lists. New files are picked up without editing this file.
+# Source lists, one per layer (each built into a library of its own, see
+# cmake/UvoLayers.cmake). New files are picked up without editing this file.
 #
 # The pure DSP set (curve shapes and the engine classes that never see the
 # processor or the GUI) is also compiled on its own into UvoDspTests, which
@@ -15,5 +16,3 @@ file(GLOB UVO_RESOURCE_FILES CONFIGURE_DEPENDS
 
 set(UVO_DSP_SOURCES ${UVO_SHAPES_SOURCES} ${UVO_ENGINE_SOURCES})
 list(FILTER UVO_DSP_SOURCES EXCLUDE REGEX "/engine/(UvoAudioProcessor|Parameters)[^/]*\\.cpp$")
-
-set(UVO_PLUGIN_SOURCES ${UVO_SHAPES_SOURCES} ${UVO_ENGINE_SOURCES} ${UVO_EDITOR_SOURCES})

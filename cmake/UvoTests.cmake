@@ -13,6 +13,10 @@ if(CMAKE_CROSSCOMPILING)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${UVO_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
     foreach(lib gtest gtest_main)
+        # Its headers are read as a system's are, as when installed: no warnings
+        # from inside its macros (if/else in EXPECT_*) in the test files.
+        get_target_property(includes ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+        set_property(TARGET ${lib} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${includes})
         if(NOT TARGET GTest::${lib})
             add_library(GTest::${lib} ALIAS ${lib})
         endif()
@@ -23,10 +27,8 @@ endif()
 include(GoogleTest)
 
 # The Windows tests of a cross build run here under Wine (cmake/wine-run.sh, in
-# a Wine prefix of the build folder's own), listing their cases included. Wine
-# sees this machine's file system as drive Z:, so the paths built into the tests
-# are given as Z: paths.
-set(UVO_TEST_PATH_PREFIX "")
+# a Wine prefix of the build folder's own), listing their cases included; the
+# paths built into them are Z: paths (UVO_TEST_PATH_PREFIX).
 if(CMAKE_CROSSCOMPILING AND WIN32)
     if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
         # Debian's wine64 does not put its binary on PATH.
@@ -37,7 +39,6 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
         set(CMAKE_CROSSCOMPILING_EMULATOR
             "${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine-run.sh;${UVO_WINE64};${CMAKE_BINARY_DIR}/wine")
     endif()
-    set(UVO_TEST_PATH_PREFIX "Z:")
 endif()
 
 # Each GoogleTest case becomes a ctest test of its own, run in a process of its
@@ -45,6 +46,9 @@ endif()
 # list is read from the binary when ctest starts (it may run under a
 # sanitizer, which is slower to start than the build expects). Parameterised
 # cases keep their own names, without a dump of the parameter's bytes.
+# A case that opens real windows starts an Xvfb of its own and the others
+# connect to no X server (tests/common/VirtualDisplay.h), so any number of
+# them can run side by side.
 function(uvo_add_gtest target)
     gtest_discover_tests(${target}
         NO_PRETTY_VALUES
@@ -54,10 +58,35 @@ function(uvo_add_gtest target)
         PROPERTIES LABELS ${target})
 endfunction()
 
+# The cases that only draw pictures for a person to look at (galleries, snapshots): they
+# also carry the label `pictures`, so `ctest -L pictures` runs just them and
+# `ctest -LE pictures` everything else. A case that checks pixels itself is not one of them.
+set(UVO_PICTURE_TESTS
+    EditorGallery.RendersEveryWidgetIntoOneImage
+    PanelGallery.WritesMenuAndPanelImages
+    EditorSnapshot.FactoryCurveWithThePlayheadMidCycle
+    EditorSnapshot.CustomCurveInEditModeWithAStatus
+    CurveViewPictures.RenderedForLooking
+    CurveStripPaintTest.RendersTheStripWithAFactoryAndWithTheCustomCellSelected)
+
+# Labels them once ctest has discovered the cases (the discovery's own include file runs
+# first: it was added first).
+function(uvo_label_picture_tests target)
+    set(lines "")
+    foreach(test IN LISTS UVO_PICTURE_TESTS)
+        string(APPEND lines "set_tests_properties([=[${test}]=] PROPERTIES LABELS \"${target};pictures\")\n")
+    endforeach()
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${target}PictureLabels.cmake")
+    file(WRITE "${file}" "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+endfunction()
+
 file(GLOB UVO_DSP_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/dsp/*.cpp)
 file(GLOB UVO_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit/*.cpp)
 file(GLOB UVO_ALLOC_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/alloc/*.cpp)
-file(GLOB UVO_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp)
+# The host tests and their entry point (JuceVst3Hosting.cpp is UvoVst3Hosting's).
+file(GLOB UVO_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*Tests.cpp)
+list(APPEND UVO_HOST_TEST_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/host/HostMain.cpp)
 
 set(UVO_TEST_COMMON_DEFINITIONS
     JUCE_WEB_BROWSER=0
@@ -99,23 +128,17 @@ function(uvo_add_shared_code_test name)
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         GTest::gtest)
-    if(name STREQUAL "UvoTests" AND UVO_RUN_WINDOW_TESTS_ON_XVFB)
-        # Run on a virtual display by their own entry below.
-        uvo_add_gtest(${name} TEST_FILTER "-OverlayWindow.*")
-    else()
-        uvo_add_gtest(${name})
-    endif()
+    uvo_add_gtest(${name})
 endfunction()
 
-find_program(UVO_XVFB_RUN xvfb-run)
-# xvfb-run starts Linux programs only; the Windows tests under Wine get their
-# virtual display from `make test-windows`, for the whole run.
-if(UVO_XVFB_RUN AND NOT (CMAKE_CROSSCOMPILING AND WIN32))
-    set(UVO_RUN_WINDOW_TESTS_ON_XVFB TRUE)
-else()
-    set(UVO_RUN_WINDOW_TESTS_ON_XVFB FALSE)
-endif()
 uvo_add_shared_code_test(UvoTests ${UVO_UNIT_TEST_SOURCES})
+uvo_label_picture_tests(UvoTests)
+# The list names cases that exist.
+add_test(NAME UvoBuild.PictureLabelsNameRealCases
+    COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:UvoTests> "-DNAMES=${UVO_PICTURE_TESTS}"
+        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/picture-labels-test.cmake)
+set_tests_properties(UvoBuild.PictureLabelsNameRealCases PROPERTIES LABELS UvoBuild)
 if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
     # AddressSanitizer replaces the allocator these tests count.
     message(STATUS "UvoAllocTests left out of the AddressSanitizer build")
@@ -131,25 +154,33 @@ elseif(UVO_ALLOC_TEST_SOURCES)
 endif()
 
 # --- the built bundle, loaded through JUCE's own VST3 hosting. The JUCE modules
-# are the plug-in's (UvoJuce); JuceVst3Hosting.cpp adds the VST3 format.
+# are the plug-in's (UvoJuce); UvoVst3Hosting adds the VST3 format.
 add_executable(UvoHostTests ${UVO_HOST_TEST_SOURCES})
 target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(UvoHostTests PRIVATE
     UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}"
-    JUCE_PLUGINHOST_VST3=1
-    UVO_VST3_BUNDLE="${UVO_TEST_PATH_PREFIX}${UVO_VST3_BUNDLE}")
+    UVO_JUCE_MODULES_DIR="${UVO_TEST_PATH_PREFIX}${JUCE_MODULES_DIR}")
 target_link_libraries(UvoHostTests PRIVATE
-    UvoJuce
+    UvoVst3Hosting
     juce::juce_recommended_warning_flags
     GTest::gtest)
 add_dependencies(UvoHostTests Uvo_VST3)
 uvo_add_gtest(UvoHostTests)
 
-# The unit tests that open real windows (the curve menu, the overlays' keyboard
-# focus) skip themselves without a display. Where xvfb-run exists they run as one
-# entry on a virtual display instead of being listed as skipped one by one.
-if(UVO_RUN_WINDOW_TESTS_ON_XVFB)
-    add_test(NAME UvoTests.RealWindows
-        COMMAND ${UVO_XVFB_RUN} -a $<TARGET_FILE:UvoTests> --gtest_filter=OverlayWindow.*)
-    set_tests_properties(UvoTests.RealWindows PROPERTIES LABELS UvoTests)
-endif()
+# --- the build scripts themselves
+# The bundle's licence texts follow the root's. It builds Uvo_VST3, so it runs
+# alone, never while another test loads the bundle.
+add_test(NAME UvoBuild.BundleTextsFollowTheRootFiles
+    COMMAND ${CMAKE_COMMAND}
+        -DSOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+        -DBUILD_DIR=${CMAKE_BINARY_DIR}
+        -DCONFIG=$<CONFIG>
+        -DBUNDLE=${UVO_VST3_BUNDLE}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/bundle-texts-test.cmake)
+set_tests_properties(UvoBuild.BundleTextsFollowTheRootFiles PROPERTIES LABELS UvoBuild RUN_SERIAL TRUE)
+
+# The dependency step looks for what the build uses before it calls a package manager.
+add_test(NAME UvoBuild.InstallDepsLooksBeforeItInstalls
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/install-deps-test.sh
+        ${CMAKE_CURRENT_SOURCE_DIR}/cmake/install-deps.sh)
+set_tests_properties(UvoBuild.InstallDepsLooksBeforeItInstalls PROPERTIES LABELS UvoBuild)

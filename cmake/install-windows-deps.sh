@@ -27,21 +27,34 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_packages=(libpng1.6 libjpeg-turbo)
 expected_upstream=(1.6.39 2.1.5)
 
-packages=(
-    g++-mingw-w64-x86-64-posix  # the cross compiler, with std::thread through winpthreads
-    libz-mingw-w64-dev          # zlib, which JUCE's Debian modules take from the system
-    wine64                      # runs the Windows tests
-    xvfb xauth                  # a virtual display for the tests that open windows
-    dpkg-dev                    # dpkg-source, to unpack the source packages
-    cmake ninja-build make
-)
-
 say() { echo "install-windows-deps: $*"; }
 
+has_command() { command -v "$1" >/dev/null 2>&1; }
+mingw_root=/usr/$triple
+
+# What the Windows build uses, looked for itself first (as cmake/install-deps.sh
+# does); only what is missing is asked of apt, by its Debian package.
 missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+need() {
+    local package=$1
+    shift
+    "$@" || missing+=("$package")
+}
+# The cross compiler, with std::thread through winpthreads, and its binutils.
+need g++-mingw-w64-x86-64-posix eval \
+    "has_command $triple-g++-posix && has_command $triple-gcc-posix && has_command $triple-windres && has_command $triple-objdump"
+# zlib, which JUCE's Debian modules take from the system.
+need libz-mingw-w64-dev eval "[ -f $mingw_root/include/zlib.h ] && [ -f $mingw_root/lib/libz.a ]"
+# GoogleTest's sources, built for Windows with the tests.
+need googletest test -f /usr/src/googletest/CMakeLists.txt
+# Runs the Windows tests (Debian's wine64 keeps its binary off PATH).
+need wine64 eval '{ has_command wine64 || [ -x /usr/lib/wine/wine64 ]; }'
+# A virtual display for the tests that open windows.
+need xvfb eval 'has_command Xvfb && has_command xvfb-run'
+need xauth has_command xauth
+need cmake has_command cmake
+need ninja-build has_command ninja
+need make has_command make
 
 have_sources() {
     local p
@@ -55,6 +68,8 @@ built_stamp=$prefix/.uvo-built
 if [ ${#missing[@]} -eq 0 ] && [ -f "$built_stamp" ]; then
     exit 0
 fi
+# dpkg-source unpacks the source packages, for a build of the two libraries.
+[ -f "$built_stamp" ] || need dpkg-dev has_command dpkg-source
 
 # Root runs the commands itself; anyone else goes through sudo, if there is one.
 sudo=""

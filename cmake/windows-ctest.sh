@@ -51,7 +51,8 @@ trap stop_wine EXIT
 # side by side, except those that open real windows: they take the keyboard
 # focus and bring their windows to the front, and all share this one display,
 # so they run one at a time afterwards.
-window_tests='RealWindow|OverlayWindow'
+# (The suites declared with UVO_REAL_WINDOW_SUITE.)
+window_tests='RealWindow|OverlayWindow|VirtualDisplayWindow'
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$window_tests" || status=$?
 ctest --test-dir "$build" --output-on-failure -R "$window_tests" || status=$?

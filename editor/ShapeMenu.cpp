@@ -52,6 +52,8 @@ juce::File shapeFileForMenuId(int id, const juce::Array<juce::File>& files)
     return juce::isPositiveAndBelow(index, files.size()) ? files.getReference(index) : juce::File();
 }
 
+juce::String userShapeFolderText() { return Uvo::userShapeFolderFromHome().joinIntoString(" / "); }
+
 bool openUserShapeFolder()
 {
     const auto folder = Uvo::userShapeFolder();

@@ -32,6 +32,10 @@ juce::PopupMenu buildShapeMenu(const juce::Array<juce::File>& files, juce::LookA
 // empty juce::File for an id outside the user-curve range or past the end of the list.
 juce::File shapeFileForMenuId(int id, const juce::Array<juce::File>& files);
 
+// The user-curve folder as texts name it to the user: its folders from the home folder, joined
+// by " / " ("Library / Audio / Presets / ...").
+juce::String userShapeFolderText();
+
 // Creates the user-curve folder when missing and shows it in the system's file browser
 // (through SystemShell). False when there is no folder, it cannot be created or not be shown.
 bool openUserShapeFolder();

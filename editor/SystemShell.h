@@ -13,7 +13,15 @@ namespace SystemShell
 using FolderOpener = std::function<bool(const juce::File&)>;
 using PageOpener = std::function<bool(const juce::URL&)>;
 
-// The current openers. By default juce::File::startAsProcess and juce::URL::launchInDefaultBrowser.
+// How long showing a folder waits for the system's opener to say whether it could, before
+// taking an opener that is still running as one that took the folder. The wait blocks the
+// message thread, so it stays short.
+constexpr int folderOpenerWaitMs = 2000;
+
+// The current openers. By default: on Linux and the BSDs, xdg-open run directly with the
+// folder's path as its one argument (no command interpreter), its exit status awaited for at
+// most folderOpenerWaitMs; elsewhere juce::File::startAsProcess. Pages go through
+// juce::URL::launchInDefaultBrowser.
 FolderOpener& folderOpener();
 PageOpener& pageOpener();
 

@@ -2,10 +2,9 @@
 
 #include "editor/UvoContent.h"
 #include "editor/look/UiCaches.h"
+#include "engine/EditorModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-class UvoAudioProcessor;
 
 // The plug-in window: the main panel laid out in its 920 x 400 design space and scaled to the
 // window's width, resizable from 644 x 280 to 1840 x 800 at the ratio 2.3, refreshed by a
@@ -13,7 +12,15 @@ class UvoAudioProcessor;
 class UvoAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
-    explicit UvoAudioProcessorEditor(UvoAudioProcessor& processor);
+    // The window belongs to `owner`; everything it shows and changes goes through `model`.
+    // The panel reads the time and the pointer from `environment` (empty: the real ones).
+    UvoAudioProcessorEditor(juce::AudioProcessor& owner, EditorModel& model, UvoContent::Environment environment = {});
+    // For a processor that is its own model.
+    template <typename Processor>
+    explicit UvoAudioProcessorEditor(Processor& p, UvoContent::Environment environment = {})
+        : UvoAudioProcessorEditor(p, p, std::move(environment))
+    {
+    }
     ~UvoAudioProcessorEditor() override;
 
     void paint(juce::Graphics&) override;
@@ -29,6 +36,8 @@ public:
 
 private:
     void timerCallback() override;
+    // Ends a press still held on this window's controls, as its release would.
+    void releaseHeldMouseButtons();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessorEditor)
 };

@@ -1,10 +1,12 @@
 #include "UvoContent.h"
 
 #include "ShapeEdits.h"
+#include "editor/ProductInfo.h"
+#include "editor/ShapeMenu.h"
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
+#include "engine/EngineRules.h"
 #include "engine/ParamSnapshot.h"
-#include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 
@@ -13,9 +15,6 @@
 namespace
 {
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
-
-// The same fit as the store's copy of a factory curve.
-constexpr float factoryFitTolerance = 0.006f;
 
 int roundHalfAway(float value) noexcept { return (int) std::lround(value); }
 
@@ -31,6 +30,14 @@ juce::String editCaption()
                 "DITER");
 }
 
+juce::StringArray rateLabels()
+{
+    juce::StringArray labels;
+    for (const auto& rate : EngineRules::rates)
+        labels.add(utf8(rate.label));
+    return labels;
+}
+
 juce::String factoryTitle(int index) { return toUpperFrench(utf8(Uvo::factoryCurveNames[validFactoryIndex(index)])); }
 } // namespace
 
@@ -44,38 +51,33 @@ int gridChoiceIndex(int divisions) noexcept
     return 0;
 }
 
-juce::String curveDescription(int index)
-{
-    return utf8(Uvo::factoryCurveDescriptions[juce::jlimit(0, Uvo::numFactoryCurves - 1, index)]);
-}
+UvoContent::UvoContent(EditorModel& m) : UvoContent(m, Environment {}) {}
 
-UvoContent::UvoContent(UvoAudioProcessor& p)
-    : processor(p), curveView(p), curveStrip(&p),
-      amountKnob(p.apvts, "amount", "Amount", false,
+UvoContent::UvoContent(EditorModel& m, Environment env)
+    : model(m), environment(std::move(env)), curveView(m), curveStrip(&m),
+      amountKnob(&m.parameter(EditorParam::amount), "Amount", false,
                  utf8("Profondeur de la baisse de volume (0 % : le son passe intact)")),
-      tensionKnob(p.apvts, "tension", "Tension", true,
+      tensionKnob(&m.parameter(EditorParam::tension), "Tension", true,
                   utf8("+ : plus s\xc3\xa8"
                        "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus longtemps)")),
-      smoothKnob(p.apvts, "smooth", "Lissage", false, utf8("Arrondit la courbe (les angles et les marches)")),
-      nudgeKnob(p.apvts, "nudge", "Nudge", true,
+      smoothKnob(&m.parameter(EditorParam::smooth), "Lissage", false,
+                 utf8("Arrondit la courbe (les angles et les marches)")),
+      nudgeKnob(&m.parameter(EditorParam::nudge), "Nudge", true,
                 utf8("SYNC : d\xc3\xa9"
                      "cale la courbe (+ = plus tard) pour un kick qui n'attaque pas pile sur le temps")),
-      thresholdKnob(p.apvts, "threshold", "Seuil", false,
+      thresholdKnob(&m.parameter(EditorParam::threshold), "Seuil", false,
                     utf8("AUDIO : niveau des graves du sidechain qui relance la courbe")),
-      crossoverKnob(p.apvts, "crossover", utf8("Fr\xc3\xa9q"), false,
+      crossoverKnob(&m.parameter(EditorParam::crossover), utf8("Fr\xc3\xa9q"), false,
                     utf8("Fr\xc3\xa9quence de s\xc3\xa9paration graves / aigus")),
-      rateGroup(*p.apvts.getParameter("rate"), { "1/16", "1/8", "1/4T", "1/8.", "1/4", "1/2", "1 MES" }, false),
-      triggerGroup(*p.apvts.getParameter("trigger"), { "SYNC", "MIDI", "AUDIO" }, false),
-      bandGroup(*p.apvts.getParameter("band"), { "PLEIN", "GRAVES", "AIGUS" }, true),
+      rateGroup(m.parameter(EditorParam::rate), rateLabels(), false),
+      triggerGroup(m.parameter(EditorParam::trigger), { "SYNC", "MIDI", "AUDIO" }, false),
+      bandGroup(m.parameter(EditorParam::band), { "PLEIN", "GRAVES", "AIGUS" }, true),
       gridChooser({ utf8("\xe2\x80\x94"), "4", "8", "16", "32" }), editButton(editCaption(), PillButton::editIcon),
       undoButton({}, PillButton::undoIcon), redoButton({}, PillButton::redoIcon),
       mirrorButton("MIROIR", PillButton::mirrorIcon), invertButton("INVERSER", PillButton::invertIcon),
       clearButton("EFFACER", PillButton::clearIcon), myCurvesButton("MES COURBES", PillButton::listIcon),
-      saveButton("ENREGISTRER", PillButton::saveIcon), infoButton("Uvo"), versionText("v1.0.3")
+      saveButton("ENREGISTRER", PillButton::saveIcon), infoButton("Uvo"), versionText(ProductInfo::versionLabel())
 {
-    bandValue = processor.apvts.getRawParameterValue("band");
-    crossoverValue = processor.apvts.getRawParameterValue("crossover");
-
     gridChooser.fontHeight = 8.2f;
     gridChooser.selected = 0;
     gridChooser.setMouseCursor(juce::MouseCursor::PointingHandCursor);
@@ -93,8 +95,10 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
                                           &invertButton,  &clearButton,   &myCurvesButton, &saveButton };
     addAndMakeVisible(curveView);
     // Nothing else lies under the curve view: the panel's cached layer is what it is drawn over.
-    curveView.backdropProvider = [this] {
-        return CurveView::Backdrop { &animatedLayer, animatedLayerScale, curveView.getPosition().toFloat() };
+    curveView.backdropProvider = [this]
+    {
+        return CurveView::Backdrop { &animatedLayer, animatedLayerScale, curveView.getPosition().toFloat(),
+                                     animatedLayerVersion };
     };
     for (auto* child : buffered)
         addAndMakeVisible(child);
@@ -116,15 +120,14 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
     invertButton.setTooltip("Retourne la courbe de haut en bas");
     clearButton.setTooltip("Repart d'une pompe simple");
     myCurvesButton.setTooltip("Charger une de tes courbes, ou copier une courbe d'usine pour la retoucher");
-    saveButton.setTooltip(
-        utf8("Enregistrer ta courbe dans Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / Courbes"));
+    saveButton.setTooltip("Enregistrer ta courbe dans " + userShapeFolderText());
     gridChooser.setTooltip(utf8("Grille aimant\xc3\xa9"
                                 "e de l'\xc3\xa9"
                                 "diteur (divisions de la courbe). Alt pendant le geste : sans aimant"));
 
     editButton.onClick = [this] { setEditMode(!curveView.isEditMode()); };
-    undoButton.onClick = [this] { processor.undoShape(); };
-    redoButton.onClick = [this] { processor.redoShape(); };
+    undoButton.onClick = [this] { model.undoShape(); };
+    redoButton.onClick = [this] { model.redoShape(); };
     mirrorButton.onClick = [this] { applyShapeEdit(mirrorShape); };
     invertButton.onClick = [this] { applyShapeEdit(invertShape); };
     clearButton.onClick = [this] { applyShapeEdit(clearShape); };
@@ -136,12 +139,12 @@ UvoContent::UvoContent(UvoAudioProcessor& p)
 
     curveStrip.onSelect = [this](int cell) { handleCurveSelect(cell); };
 
-    gridChooser.selected = gridChoiceIndex(processor.gridDivisions.load(std::memory_order_relaxed));
+    gridChooser.selected = gridChoiceIndex(model.getGridDivisions());
     gridChooser.repaint();
     gridChooser.onChange = [this](int segment)
     {
         const auto index = (size_t) juce::jlimit(0, (int) gridDivisionChoices.size() - 1, segment);
-        processor.gridDivisions.store(gridDivisionChoices[index], std::memory_order_relaxed);
+        model.setGridDivisions(gridDivisionChoices[index]);
     };
 
     modeHint = modeHintText();
@@ -192,27 +195,55 @@ void UvoContent::showStatus(const juce::String& text, bool ok)
     statusText = text;
     statusOk = ok;
     statusTimeLeft = 2.5f;
+    repaintTexts();
+}
+
+void UvoContent::repaintTexts()
+{
     animatedLayerDirty = true;
     staticLayerDirty = true;
     repaint();
 }
 
+void UvoContent::repaintBackdrop()
+{
+    animatedLayerDirty = true;
+    repaint();
+}
+
+UvoContent::TopLine UvoContent::topLine() const
+{
+    if (statusText.isNotEmpty())
+        return { statusText, statusOk ? Palette::accent : Palette::warm, true };
+    return { modeHint, Palette::dim, false };
+}
+
+UvoContent::CurveTitle UvoContent::curveTitle() const
+{
+    const bool custom = shownTitle.has_value() && shownTitle->custom;
+    return { titleText, subtitleText, custom ? Palette::warm : Palette::white };
+}
+
+UvoContent::LayerState UvoContent::layerState() const
+{
+    return { animatedLayer,      staticLayer,      backgroundImage,      designImage.isValid(),
+             animatedLayerScale, staticLayerScale, animatedLayerVersion, staticLayerVersion };
+}
+
 void UvoContent::applyShapeEdit(const std::function<void(Uvo::ShapeData&)>& edit)
 {
-    const auto params = processor.getParams();
-    auto shape = params.custom ? processor.readCustomShape().shape
-                               : Uvo::fitPointsToTable(Uvo::factoryTable(validFactoryIndex(params.curve)),
-                                                       Uvo::curveTableLast, factoryFitTolerance);
+    const auto params = model.getParams();
+    auto shape = params.custom ? model.readCustomShape().shape : Uvo::factoryCurveAsShape(params.curve);
     if (edit)
         edit(shape);
-    processor.setCustomShape(shape);
+    model.setCustomShape(shape);
 }
 
 void UvoContent::setEditMode(bool on)
 {
-    const auto params = processor.getParams();
+    const auto params = model.getParams();
     if (on && !params.custom)
-        processor.copyFactoryToCustom(params.curve);
+        model.copyFactoryToCustom(params.curve);
 
     if (on != curveView.isEditMode())
         curveView.setEditMode(on);
@@ -226,11 +257,11 @@ void UvoContent::handleCurveSelect(int cell)
 {
     if (cell == Uvo::numFactoryCurves)
     {
-        processor.setParameterByName("custom", 1.0f);
+        model.setParameterValue(EditorParam::custom, 1.0f);
     }
     else if (curveView.isEditMode())
     {
-        processor.copyFactoryToCustom(cell);
+        model.copyFactoryToCustom(cell);
         showStatus(utf8("COPI\xc3\x89"
                         "E : ")
                        + factoryTitle(cell),
@@ -238,8 +269,8 @@ void UvoContent::handleCurveSelect(int cell)
     }
     else
     {
-        processor.setParameterByName("curve", (float) cell);
-        processor.setParameterByName("custom", 0.0f);
+        model.setParameterValue(EditorParam::curve, (float) cell);
+        model.setParameterValue(EditorParam::custom, 0.0f);
     }
 }
 
@@ -292,13 +323,6 @@ juce::String UvoContent::overlayTextFor(int band, float crossoverHz, bool editMo
                     : juce::String();
 }
 
-double UvoContent::engineTempo(double hostBpm) noexcept
-{
-    // The engine follows any finite host tempo above 1 BPM (its cycle increments stay finite
-    // for every finite tempo at any sample rate it accepts), else it plays at 120.
-    return std::isfinite(hostBpm) && hostBpm > 1.0 ? hostBpm : 120.0;
-}
-
 juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, double hostBpm)
 {
     if (trigger == (int) TriggerMode::audio)
@@ -309,7 +333,7 @@ juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, doub
 
     // Whole BPM, ties to even. A tempo past the int range (a host may report anything) is
     // written from the double, never converted.
-    const double bpm = engineTempo(hostBpm);
+    const double bpm = EngineRules::tempoFor(hostBpm);
     const juce::String whole =
         bpm < 2.0e9 ? juce::String(juce::roundToInt(bpm)) : juce::String::formatted("%.0f", std::nearbyint(bpm));
     return utf8("SYNC  \xc2\xb7  ") + whole + " BPM";
@@ -317,25 +341,18 @@ juce::String UvoContent::modeHintTextFor(int trigger, bool sidechainActive, doub
 
 juce::String UvoContent::modeHintText() const
 {
-    return modeHintTextFor(processor.getParams().trigger, processor.sidechainActive.load(std::memory_order_relaxed),
-                           processor.lastHostBpm.load(std::memory_order_relaxed));
+    return modeHintTextFor(model.getParams().trigger, model.isSidechainActive(), model.engineTempo());
 }
 
 //==============================================================================
 // Refresh
 
-double UvoContent::now() const
-{
-    return clockForTests ? clockForTests() : juce::Time::getMillisecondCounterHiRes() * 0.001;
-}
+double UvoContent::systemClock() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
-UvoContent::PointerState UvoContent::pointerState() const
+UvoContent::PointerState UvoContent::desktopPointer(juce::Component& panel)
 {
-    if (pointerForTests)
-        return pointerForTests();
-
     PointerState state;
-    state.overPanel = isMouseOverOrDragging(true);
+    state.overPanel = panel.isMouseOverOrDragging(true);
     if (state.overPanel)
         state.underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
     return state;
@@ -344,7 +361,7 @@ UvoContent::PointerState UvoContent::pointerState() const
 void UvoContent::tick()
 {
     // A state restored while the window is open may bring another grid: the chooser follows.
-    const int gridIndex = gridChoiceIndex(processor.gridDivisions.load(std::memory_order_relaxed));
+    const int gridIndex = gridChoiceIndex(model.getGridDivisions());
     if (gridIndex != gridChooser.selected)
     {
         gridChooser.selected = gridIndex;
@@ -356,81 +373,64 @@ void UvoContent::tick()
     curveStrip.refreshFromProcessor();
 
     // This tick's parameters.
-    const auto params = processor.getParams();
-    const int band = roundHalfAway(bandValue != nullptr ? bandValue->load(std::memory_order_relaxed) : 0.0f);
-    const float crossover = crossoverValue != nullptr ? crossoverValue->load(std::memory_order_relaxed) : 150.0f;
+    const auto params = model.getParams();
+    const int band = roundHalfAway(model.parameterValue(EditorParam::band));
+    const float crossover = model.parameterValue(EditorParam::crossover);
 
     // Knobs that do nothing in the current mode are dimmed, not disabled.
-    if (params.trigger != lastTrigger || band != lastBand)
+    if (changed(shownDimming, KnobDimming { params.trigger, band }))
     {
-        lastTrigger = params.trigger;
-        lastBand = band;
         nudgeKnob.setAlpha(params.trigger == (int) TriggerMode::sync ? 1.0f : 0.35f);
         thresholdKnob.setAlpha(params.trigger == (int) TriggerMode::audio ? 1.0f : 0.35f);
         crossoverKnob.setAlpha(band != (int) BandMode::full ? 1.0f : 0.35f);
     }
 
     // The curve view's overlay line.
-    const int overlay = band * 100000 + juce::roundToInt(crossover) * 2 + (curveView.isEditMode() ? 1 : 0);
-    if (overlay != overlayKey)
-    {
-        overlayKey = overlay;
-        curveView.setOverlayText(overlayTextFor(band, crossover, curveView.isEditMode()));
-    }
+    const bool editMode = curveView.isEditMode();
+    if (changed(shownOverlay, OverlayLine { band, juce::roundToInt(crossover), editMode }))
+        curveView.setOverlayText(overlayTextFor(band, crossover, editMode));
 
     // Undo and redo.
-    const bool canUndo = processor.canUndoShape();
-    const bool canRedo = processor.canRedoShape();
-    if (!enablementApplied || canUndo != undoEnabled || canRedo != redoEnabled)
+    const Enablement enablement { model.canUndoShape(), model.canRedoShape() };
+    if (changed(shownEnablement, enablement))
     {
-        enablementApplied = true;
-        undoEnabled = canUndo;
-        redoEnabled = canRedo;
-        undoButton.setEnabled(canUndo);
-        redoButton.setEnabled(canRedo);
+        undoButton.setEnabled(enablement.undo);
+        redoButton.setEnabled(enablement.redo);
     }
 
     // Title and description.
-    const int title = params.custom ? 1000 : params.curve;
-    if (title != titleKey)
+    if (changed(shownTitle, TitleChoice { params.custom, params.custom ? 0 : params.curve }))
     {
-        titleKey = title;
         if (params.custom)
         {
-            curveTitle = "MA COURBE";
-            curveSubtitle = utf8("dessin\xc3\xa9"
-                                 "e dans l'\xc3\xa9"
-                                 "diteur (\xc3\x89"
-                                 "DITER)");
+            titleText = "MA COURBE";
+            subtitleText = utf8("dessin\xc3\xa9"
+                                "e dans l'\xc3\xa9"
+                                "diteur (\xc3\x89"
+                                "DITER)");
         }
         else
         {
-            curveTitle = factoryTitle(params.curve);
-            curveSubtitle = curveDescription(params.curve);
+            titleText = factoryTitle(params.curve);
+            subtitleText = Uvo::curveDescription(params.curve);
         }
-        animatedLayerDirty = true;
-        staticLayerDirty = true;
-        repaint();
+        repaintTexts();
     }
 
-    // Mode hint, keyed on the mode, the side-chain and the tempo in tenths.
+    // Mode hint, rebuilt when the mode, the side-chain or the tempo in tenths changes, and
+    // redrawn only when its text does.
     {
-        const bool sidechain = processor.sidechainActive.load(std::memory_order_relaxed);
-        const double bpm = engineTempo(processor.lastHostBpm.load(std::memory_order_relaxed));
-        const int key = params.trigger * 2 + (sidechain ? 1 : 0);
+        const bool sidechain = model.isSidechainActive();
+        const double bpm = model.engineTempo();
         // Tenths, ties to even; past 1e15 every double is already a whole number.
-        const double tempoKey = bpm < 1.0e15 ? std::nearbyint(bpm * 10.0) : bpm;
-        if (key != modeHintKey || tempoKey != modeHintTempoKey)
+        const double tempoTenths = bpm < 1.0e15 ? std::nearbyint(bpm * 10.0) : bpm;
+        if (changed(shownModeHintInputs, ModeHintInputs { params.trigger, sidechain, tempoTenths }))
         {
-            modeHintKey = key;
-            modeHintTempoKey = tempoKey;
             auto text = modeHintTextFor(params.trigger, sidechain, bpm);
             if (text != modeHint)
             {
                 modeHint = std::move(text);
-                animatedLayerDirty = true;
-                staticLayerDirty = true;
-                repaint();
+                repaintTexts();
             }
         }
     }
@@ -443,14 +443,12 @@ void UvoContent::tick()
         {
             statusTimeLeft = 0.0f;
             statusText.clear();
-            animatedLayerDirty = true;
-            staticLayerDirty = true;
-            repaint();
+            repaintTexts();
         }
     }
 
     // Pointer activity keeps the fast pace for 90 ticks after the pointer leaves.
-    const auto pointer = pointerState();
+    const auto pointer = environment.pointer(*this);
     if (pointer.overPanel)
         activityTicks = 90;
     else if (activityTicks > 0)
@@ -459,18 +457,17 @@ void UvoContent::tick()
     // Full repaints (new backdrop frame) at 8 or 4 per second; the live wave in between.
     const bool fast = curveMoved || activityTicks > 0;
     const double interval = fast ? 0.125 : 0.25;
-    const double time = now();
+    const double time = environment.clock();
     if (time - lastFullRepaint >= interval)
     {
         lastFullRepaint = time;
-        animatedLayerDirty = true;
-        ++repaintCounts.full;
-        repaint();
+        ++repaints.full;
+        repaintBackdrop();
         return;
     }
     if (fast)
     {
-        ++repaintCounts.wave;
+        ++repaints.wave;
         repaint(liveWaveArea);
     }
 
@@ -487,12 +484,12 @@ void UvoContent::tick()
 
     if (knob != nullptr)
     {
-        ++repaintCounts.knob;
+        ++repaints.knob;
         knob->repaint();
     }
     if (hoveredKnob != nullptr && hoveredKnob != knob)
     {
-        ++repaintCounts.knob;
+        ++repaints.knob;
         hoveredKnob->repaint();
     }
     hoveredKnob = knob;

@@ -2,12 +2,14 @@
 
 #include "editor/curve/CurveView.h"
 #include "editor/look/LiquidLook.h"
+#include "editor/look/UiCaches.h"
 #include "editor/panels/AboutPanel.h"
 #include "editor/panels/ShapeSavePanel.h"
 #include "editor/widgets/CurveStrip.h"
 #include "editor/widgets/Knob.h"
 #include "editor/widgets/PillButton.h"
 #include "editor/widgets/PillGroup.h"
+#include "engine/EditorModel.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,9 +18,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
-
-class UvoAudioProcessor;
 
 // The grid chooser's segments: no grid, then 4, 8, 16 and 32 divisions.
 inline constexpr std::array<int, 5> gridDivisionChoices { 0, 4, 8, 16, 32 };
@@ -26,9 +27,6 @@ inline constexpr std::array<int, 5> gridDivisionChoices { 0, 4, 8, 16, 32 };
 // The chooser segment that shows a number of grid divisions; any value the chooser cannot
 // pick (a restored state may hold 0..32) shows as "no grid".
 int gridChoiceIndex(int divisions) noexcept;
-
-// The description of factory curve `index`, clamped to the twelve curves.
-juce::String curveDescription(int index);
 
 // The editor's main panel, laid out once in a fixed 920 x 400 design space that the editor
 // window scales. It owns every control, carries out the curve actions, and keeps the texts
@@ -39,16 +37,32 @@ public:
     static constexpr int designWidth = 920;
     static constexpr int designHeight = 400;
 
-    explicit UvoContent(UvoAudioProcessor& processor);
+    // Where the tick reads the time and the pointer, handed in at construction: the real ones
+    // by default (JUCE's high-resolution counter, the desktop's mouse); tests hand in fakes.
+    struct PointerState
+    {
+        bool overPanel = false;                  // over the panel or a child, or dragging
+        juce::Component* underPointer = nullptr; // the component under the main mouse source
+    };
+    static double systemClock();
+    static PointerState desktopPointer(juce::Component& panel);
+    struct Environment
+    {
+        std::function<double()> clock = systemClock; // seconds, from any origin
+        std::function<PointerState(juce::Component& panel)> pointer = desktopPointer;
+    };
+
+    explicit UvoContent(EditorModel& model);
+    UvoContent(EditorModel& model, Environment environment);
     ~UvoContent() override;
 
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    // One refresh of the panel from the processor; the editor's timer calls it every 16 ms.
+    // One refresh of the panel from the model; the editor's timer calls it every 16 ms.
     void tick();
 
-    // The trigger-mode hint for the processor's current state.
+    // The trigger-mode hint for the model's current state.
     juce::String modeHintText() const;
 
     // Shows a short upper-case status message in the top line for 2.5 s of ticks (accent when
@@ -88,63 +102,145 @@ public:
     static juce::String frequencyText(float crossoverHz);
     static juce::String overlayTextFor(int band, float crossoverHz, bool editMode);
     static juce::String modeHintTextFor(int trigger, bool sidechainActive, double hostBpm);
-    // The tempo the engine plays at for a reported host tempo: any finite tempo above 1 BPM,
-    // else its default of 120.
-    static double engineTempo(double hostBpm) noexcept;
 
-    // Where the tick reads the time (seconds) and the pointer. Empty: JUCE's high-resolution
-    // counter and the desktop's mouse; tests set them.
-    struct PointerState
+    // Asks for a new frame of the animated backdrop on the next paint: the tick's paced full
+    // repaint.
+    void repaintBackdrop();
+
+    //==========================================================================
+    // What the panel shows, as a user reads it.
+
+    // The top line: a status message while one lives, else the trigger-mode hint.
+    struct TopLine
     {
-        bool overPanel = false;                  // over the panel or a child, or dragging
-        juce::Component* underPointer = nullptr; // the component under the main mouse source
+        juce::String text;
+        juce::Colour colour; // accent for a good status, warm for an error, dim for the hint
+        bool isStatus = false;
     };
-    std::function<double()> clockForTests;
-    std::function<PointerState()> pointerForTests;
+    TopLine topLine() const;
 
-    // What the tick asked to repaint, counted for tests and the benchmark.
+    // The curve's title and its description under it.
+    struct CurveTitle
+    {
+        juce::String title;
+        juce::String description;
+        juce::Colour colour; // warm for the custom curve, white for a factory one
+    };
+    CurveTitle curveTitle() const;
+
+    const juce::String& versionLabel() const noexcept { return versionText; }
+
+    // The overlay open over the panel, if any (also while it waits for its posted removal).
+    ShapeSavePanel* shownSavePanel() const noexcept { return savePanel.get(); }
+    AboutPanel* shownAboutPanel() const noexcept { return aboutPanel.get(); }
+
+    // The look every child inherits; the editor's tooltip window uses it too.
+    LiquidLook& getLook() noexcept { return look; }
+
+    // What the tick asked to repaint since the panel was made, for tests and the benchmark.
     struct RepaintCounts
     {
-        int full = 0;
-        int wave = 0;
-        int knob = 0;
+        int full = 0; // the whole panel, with a new backdrop frame
+        int wave = 0; // the live wave beside the product name
+        int knob = 0; // a knob under the pointer, or the one it left
     };
-    RepaintCounts repaintCounts;
+    const RepaintCounts& repaintCounts() const noexcept { return repaints; }
+    // The knob kept live under the pointer at the last tick, if any.
+    const Knob* liveKnob() const noexcept { return hoveredKnob; }
+
+    // The cached layers as the last paint left them, for the tests of the cache: the images
+    // (shared, not copied), the device scale they were made for, and how often each was drawn.
+    struct LayerState
+    {
+        juce::Image animated, staticLayer, backdrop;
+        bool hasDesignImage = false;
+        float animatedScale = 0.0f, staticScale = 0.0f;
+        juce::uint32 animatedRenders = 0, staticRenders = 0;
+    };
+    LayerState layerState() const;
 
     static const juce::Rectangle<int> liveWaveArea;
     // Where the static layer draws (cards, top line, version, grid label); only these parts of
     // it are blended onto the backdrop.
     static const std::array<juce::Rectangle<float>, 5> staticLayerAreas;
 
-    UvoAudioProcessor& processor;
+private:
+    EditorModel& model;
+    const Environment environment;
     LiquidLook look;
+
+public:
+    // The controls, reached by the editor's tests through their own public interfaces.
     CurveView curveView;
     CurveStrip curveStrip;
     Knob amountKnob, tensionKnob, smoothKnob, nudgeKnob, thresholdKnob, crossoverKnob;
     PillGroup rateGroup, triggerGroup, bandGroup;
     PillChooser gridChooser;
     PillButton editButton, undoButton, redoButton, mirrorButton, invertButton, clearButton, myCurvesButton, saveButton;
-    std::unique_ptr<ShapeSavePanel> savePanel;
     InfoButton infoButton;
+
+private:
+    // The overlays, while open or waiting for their posted removal.
+    std::unique_ptr<ShapeSavePanel> savePanel;
     std::unique_ptr<AboutPanel> aboutPanel;
 
     juce::String versionText;
     juce::String modeHint;
     juce::String statusText;
-    juce::String curveTitle;
-    juce::String curveSubtitle;
+    juce::String titleText;
+    juce::String subtitleText;
     bool statusOk = true;
     float statusTimeLeft = 0.0f;
 
-    // Change keys of the tick; -1 matches no real key, so a fresh panel rebuilds everything.
-    int lastTrigger = -1;
-    int modeHintKey = -1;           // trigger x 2 + side-chain flag
-    double modeHintTempoKey = -1.0; // shown tempo in tenths of a BPM
-    int lastBand = -1;
-    int titleKey = -1; // 1000 for the custom curve, else the factory index
-    int overlayKey = -1;
-    bool undoEnabled = false, redoEnabled = false;
-    bool enablementApplied = false; // the first tick always sets both buttons
+    // What the tick last applied, compared whole with this tick's values; empty until the
+    // first tick, which so applies everything.
+    struct KnobDimming
+    {
+        int trigger = 0, band = 0;
+        bool operator==(const KnobDimming& o) const noexcept { return trigger == o.trigger && band == o.band; }
+    };
+    struct OverlayLine
+    {
+        int band = 0, crossoverHz = 0;
+        bool editMode = false;
+        bool operator==(const OverlayLine& o) const noexcept
+        {
+            return band == o.band && crossoverHz == o.crossoverHz && editMode == o.editMode;
+        }
+    };
+    struct Enablement
+    {
+        bool undo = false, redo = false;
+        bool operator==(const Enablement& o) const noexcept { return undo == o.undo && redo == o.redo; }
+    };
+    struct TitleChoice
+    {
+        bool custom = false;
+        int curve = 0; // 0 for the custom curve
+        bool operator==(const TitleChoice& o) const noexcept { return custom == o.custom && curve == o.curve; }
+    };
+    struct ModeHintInputs
+    {
+        int trigger = 0;
+        bool sidechain = false;
+        double tempoTenths = 0.0; // the engine's tempo in tenths of a BPM, ties to even
+        bool operator==(const ModeHintInputs& o) const noexcept
+        {
+            return trigger == o.trigger && sidechain == o.sidechain && tempoTenths == o.tempoTenths;
+        }
+    };
+    template <typename Record> static bool changed(std::optional<Record>& last, const Record& now)
+    {
+        if (last.has_value() && *last == now)
+            return false;
+        last = now;
+        return true;
+    }
+    std::optional<KnobDimming> shownDimming;
+    std::optional<OverlayLine> shownOverlay;
+    std::optional<Enablement> shownEnablement;
+    std::optional<TitleChoice> shownTitle;
+    std::optional<ModeHintInputs> shownModeHintInputs;
 
     juce::Image animatedLayer;
     juce::Image backgroundImage;
@@ -153,15 +249,16 @@ public:
     float animatedLayerScale = 0.0f, staticLayerScale = 0.0f;
     // Counts the rebuilds of the animated layer, for the curve view that blends itself onto it.
     juce::uint32 animatedLayerVersion = 0;
+    juce::uint32 staticLayerVersion = 0;
     bool animatedLayerDirty = true, staticLayerDirty = true;
 
     double lastFullRepaint = 0.0;
     int activityTicks = 0;
     Knob* hoveredKnob = nullptr;
+    RepaintCounts repaints;
 
-private:
-    double now() const;
-    PointerState pointerState() const;
+    // Marks both cached layers for a redraw and repaints the whole panel: a text it shows changed.
+    void repaintTexts();
     // Adds an overlay above every other child, over the whole panel.
     void placeOverlay(juce::Component& overlay);
     // Closes the MES COURBES menu if it is open; the panel's destructor calls it.
@@ -174,10 +271,10 @@ private:
 
     // Two rows of horizontally enlarged backdrop pixels; sized once per layer size.
     std::vector<juce::uint16> enlargeRows;
-
-    // The raw band and crossover values (JUCE's atomic parameter storage).
-    std::atomic<float>* bandValue = nullptr;
-    std::atomic<float>* crossoverValue = nullptr;
+    // The painters' own path and fills, reused from paint to paint.
+    DrawingScratch backdropScratch;
+    ReusableGradient cardSheen;
+    juce::Path liveWave;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoContent)
 };

@@ -2,18 +2,12 @@
 
 #include "editor/UvoContent.h"
 
+#include "editor/ProductInfo.h"
 #include "editor/ShapeMenu.h"
 #include "editor/look/Drawing.h"
-#include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 #include "shapes/UserShapes.h"
-
-namespace
-{
-// The same fit as the store's copy of a factory curve.
-constexpr float savedFactoryFitTolerance = 0.006f;
-} // namespace
 
 //==============================================================================
 // MES COURBES
@@ -63,7 +57,7 @@ void UvoContent::handleShapeMenuResult(int id, const juce::Array<juce::File>& fi
 
     if (id >= menuIdFactoryBase)
     {
-        processor.copyFactoryToCustom(id - menuIdFactoryBase);
+        model.copyFactoryToCustom(id - menuIdFactoryBase);
         setEditMode(true);
     }
     else if (id >= menuIdUserShapeBase)
@@ -72,7 +66,7 @@ void UvoContent::handleShapeMenuResult(int id, const juce::Array<juce::File>& fi
     }
     else if (id == menuIdSimplePump)
     {
-        processor.setCustomShape(Uvo::defaultShape());
+        model.setCustomShape(Uvo::defaultShape());
     }
     else if (id == menuIdOpenFolder)
     {
@@ -92,7 +86,7 @@ void UvoContent::loadUserShape(const juce::File& file)
         return;
     }
 
-    processor.setCustomShape(shape);
+    model.setCustomShape(shape);
     showStatus(toUpperFrench(shapeDisplayName(file)), true);
 }
 
@@ -105,10 +99,8 @@ void UvoContent::openSavePanel()
         return;
 
     // The custom curve when it is in use, else the shown factory curve as points.
-    const auto params = processor.getParams();
-    const auto shape = params.custom ? processor.readCustomShape().shape
-                                     : Uvo::fitPointsToTable(Uvo::factoryTable(params.curve), Uvo::curveTableLast,
-                                                             savedFactoryFitTolerance);
+    const auto params = model.getParams();
+    const auto shape = params.custom ? model.readCustomShape().shape : Uvo::factoryCurveAsShape(params.curve);
 
     savePanel = std::make_unique<ShapeSavePanel>(
         shape, "Ma courbe",
@@ -141,7 +133,7 @@ void UvoContent::showAbout()
     if (aboutPanel != nullptr || savePanel != nullptr)
         return;
 
-    aboutPanel = std::make_unique<AboutPanel>("Uvo", "1.0.3",
+    aboutPanel = std::make_unique<AboutPanel>("Uvo", ProductInfo::version(),
                                               [safe = juce::Component::SafePointer<UvoContent>(this)]
                                               {
                                                   if (auto* content = safe.getComponent())

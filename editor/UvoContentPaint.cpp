@@ -6,10 +6,10 @@
 #include "editor/look/Drawing.h"
 #include "editor/look/Palette.h"
 #include "editor/look/PixelBlend.h"
+#include "editor/look/Resample.h"
 #include "editor/look/UiCaches.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
@@ -26,94 +26,6 @@ void drawLine(juce::Graphics& g, const juce::String& text, juce::Rectangle<float
     g.setColour(colour);
     g.setFont(cachedFont(height, style, kerning));
     g.drawText(text, area, justification, true);
-}
-
-// Bilinear enlargement of one image into another of the same pixel format, as JUCE's
-// medium resampling quality draws it (pixel centres aligned, edges clamped), done separably:
-// each source row is widened once, then every destination row blends two widened rows.
-void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::vector<juce::uint16>& rows)
-{
-    const juce::Image::BitmapData src(source, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData dst(destination, juce::Image::BitmapData::writeOnly);
-    const int sw = src.width, sh = src.height, dw = dst.width, dh = dst.height;
-    const int channels = src.pixelStride;
-    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || channels != dst.pixelStride)
-        return;
-
-    // Scratch: two widened rows (8-bit values), then for every column the byte offsets of its
-    // two source pixels and the weight of the right one.
-    const size_t rowLength = (size_t) dw * (size_t) channels;
-    const size_t scratchSize = 2 * rowLength + 3 * (size_t) dw;
-    if (rows.size() != scratchSize)
-        rows.assign(scratchSize, 0);
-    juce::uint16* widened[2] = { rows.data(), rows.data() + rowLength };
-    juce::uint16* leftOffsets = rows.data() + 2 * rowLength;
-    juce::uint16* rightOffsets = leftOffsets + dw;
-    juce::uint16* weights = rightOffsets + dw;
-    int widenedRow[2] = { -1, -1 };
-
-    // Source position of a destination pixel centre, in 1/256 of a pixel, clamped to the image.
-    const auto sourcePosition = [](int i, int sourceSize, int destinationSize)
-    {
-        const auto p = ((2 * (juce::int64) i + 1) * sourceSize * 256) / (2 * (juce::int64) destinationSize) - 128;
-        return (int) juce::jlimit((juce::int64) 0, (juce::int64)(sourceSize - 1) * 256, p);
-    };
-
-    for (int x = 0; x < dw; ++x)
-    {
-        const int p = sourcePosition(x, sw, dw);
-        leftOffsets[x] = (juce::uint16)((p >> 8) * channels);
-        rightOffsets[x] = (juce::uint16)(juce::jmin((p >> 8) + 1, sw - 1) * channels);
-        weights[x] = (juce::uint16)(p & 255);
-    }
-
-    const auto widen = [&](int sourceRow, juce::uint16* out)
-    {
-        const auto* line = src.getLinePointer(sourceRow);
-        const auto blend = [&](auto channelCount)
-        {
-            constexpr int n = decltype(channelCount)::value;
-            for (int x = 0; x < dw; ++x, out += n)
-            {
-                const auto* a = line + leftOffsets[x];
-                const auto* b = line + rightOffsets[x];
-                const int w = weights[x];
-                for (int c = 0; c < n; ++c)
-                    out[c] = (juce::uint16)((a[c] * (256 - w) + b[c] * w + 128) >> 8);
-            }
-        };
-        if (channels == 3)
-            blend(std::integral_constant<int, 3> {});
-        else if (channels == 4)
-            blend(std::integral_constant<int, 4> {});
-        else if (channels == 1)
-            blend(std::integral_constant<int, 1> {});
-    };
-
-    for (int y = 0; y < dh; ++y)
-    {
-        const int p = sourcePosition(y, sh, dh);
-        const int y0 = p >> 8, w = p & 255;
-        const int y1 = juce::jmin(y0 + 1, sh - 1);
-
-        // Keep the widened rows y0 and y1, reusing whichever is already there.
-        for (const int wanted : { y0, y1 })
-            if (widenedRow[0] != wanted && widenedRow[1] != wanted)
-            {
-                const int slot = (widenedRow[0] == y0 || widenedRow[0] == y1) ? 1 : 0;
-                widen(wanted, widened[slot]);
-                widenedRow[slot] = wanted;
-            }
-        const auto* top = widened[widenedRow[0] == y0 ? 0 : 1];
-        const auto* bottom = widened[widenedRow[0] == y1 ? 0 : 1];
-
-        auto* out = dst.getLinePointer(y);
-        // 8-bit values and weights: every sum fits 16 bits, which lets the compiler blend many
-        // channels at once.
-        const auto wTop = (juce::uint16)(256 - w), wBottom = (juce::uint16) w;
-        for (size_t i = 0; i < rowLength; ++i)
-            out[i] = (juce::uint8)((juce::uint16)(top[i] * wTop + bottom[i] * wBottom + 128) >> 8);
-    }
 }
 
 void drawSectionLabel(juce::Graphics& g, const juce::String& text, float x, float y, float width)
@@ -134,17 +46,16 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
 {
     const auto left = juce::Justification::centredLeft;
 
-    drawGlassCard(g, { 638.0f, 40.0f, 272.0f, 248.0f }, 8.0f);
-    drawGlassCard(g, { 10.0f, 296.0f, 900.0f, 96.0f }, 8.0f);
+    drawGlassCard(g, { 638.0f, 40.0f, 272.0f, 248.0f }, 8.0f, cardSheen);
+    drawGlassCard(g, { 10.0f, 296.0f, 900.0f, 96.0f }, 8.0f, cardSheen);
 
     drawLine(g, "uvo", { 52.0f, 8.0f, 50.0f, 24.0f }, Palette::white, 18.0f, bold, -0.02f, left);
     drawLine(g, "SIDECHAIN", { 88.0f, 8.0f, 80.0f, 14.0f }, Palette::accent, 7.5f, bold, 0.45f, left);
     // The maker line names the vendor that hosts show for the plug-in.
     drawLine(g, "BRESK DARARIV", { 88.0f, 20.0f, 90.0f, 12.0f }, Palette::dim, 6.5f, bold, 0.3f, left);
 
-    const bool showingStatus = statusText.isNotEmpty();
-    drawLine(g, showingStatus ? statusText : modeHint, { 180.0f, 10.0f, 460.0f, 20.0f },
-             showingStatus ? (statusOk ? Palette::accent : Palette::warm) : Palette::dim, 8.0f, bold, 0.18f, left);
+    const auto line = topLine();
+    drawLine(g, line.text, { 180.0f, 10.0f, 460.0f, 20.0f }, line.colour, 8.0f, bold, 0.18f, left);
 
     drawLine(g, versionText, { 812.0f, 9.0f, 74.0f, 20.0f }, Palette::dim.withAlpha((juce::uint8) 178), 8.5f, plain,
              0.05f, juce::Justification::centredRight);
@@ -161,12 +72,12 @@ void UvoContent::paintStaticLayer(juce::Graphics& g)
                      432.0f, 342.0f, 120.0f);
     drawSectionLabel(g, "MULTIBANDE", 798.0f, 300.0f, 80.0f);
 
-    drawLine(g, curveTitle, { 20.0f, 344.0f, 250.0f, 16.0f }, titleKey == 1000 ? Palette::warm : Palette::white, 10.5f,
-             bold, 0.12f, left);
+    const auto title = curveTitle();
+    drawLine(g, title.title, { 20.0f, 344.0f, 250.0f, 16.0f }, title.colour, 10.5f, bold, 0.12f, left);
 
     g.setColour(Palette::dim);
     g.setFont(cachedFont(8.4f, plain, 0.0f));
-    g.drawFittedText(curveSubtitle, juce::Rectangle<int>(20, 361, 256, 24), juce::Justification::topLeft, 2, 0.9f);
+    g.drawFittedText(title.description, juce::Rectangle<int>(20, 361, 256, 24), juce::Justification::topLeft, 2, 0.9f);
 
     g.setColour(Palette::white.withAlpha((juce::uint8) 13));
     g.fillRect(424.0f, 304.0f, 1.0f, 80.0f);
@@ -196,9 +107,13 @@ void UvoContent::paint(juce::Graphics& g)
         if (!animatedLayer.isValid() || animatedLayer.getWidth() != w || animatedLayer.getHeight() != h)
             animatedLayer = juce::Image(juce::Image::RGB, w, h, false, juce::NativeImageType());
 
-        if (staticLayerDirty || !staticLayer.isValid() || scaleDiffers(s, staticLayerScale))
+        // The static layer is blended onto the animated one pixel for pixel: it is remade
+        // whenever its size is not the animated layer's, even for a scale within tolerance.
+        const bool staticLayerFits =
+            staticLayer.isValid() && staticLayer.getWidth() == w && staticLayer.getHeight() == h;
+        if (staticLayerDirty || !staticLayerFits || scaleDiffers(s, staticLayerScale))
         {
-            if (staticLayer.isValid() && staticLayer.getWidth() == w && staticLayer.getHeight() == h)
+            if (staticLayerFits)
                 staticLayer.clear(staticLayer.getBounds());
             else
                 staticLayer = juce::Image(juce::Image::ARGB, w, h, true, juce::NativeImageType());
@@ -207,6 +122,7 @@ void UvoContent::paint(juce::Graphics& g)
             sg.addTransform(juce::AffineTransform::scale(s));
             paintStaticLayer(sg);
             staticLayerScale = s;
+            ++staticLayerVersion;
             staticLayerDirty = false;
         }
 
@@ -219,7 +135,7 @@ void UvoContent::paint(juce::Graphics& g)
         {
             juce::Graphics bg(backgroundImage);
             bg.addTransform(juce::AffineTransform::scale(q));
-            drawLiquidBackground(bg, design);
+            drawLiquidBackground(bg, design, backdropScratch);
         }
 
         // The quarter-resolution backdrop is enlarged with bilinear filtering: at scale 1 straight
@@ -255,7 +171,7 @@ void UvoContent::paint(juce::Graphics& g)
 
     // The live wave beside the product name moves on every paint.
     const float t = animationClock();
-    auto& wave = scratchPaths()[5];
+    auto& wave = liveWave;
     wave.clear();
     for (int i = 0; i <= 24; ++i)
     {

@@ -1,5 +1,6 @@
 #include "engine/Parameters.h"
 
+#include "engine/EngineRules.h"
 #include "shapes/CurveTables.h"
 
 #include <cmath>
@@ -39,14 +40,6 @@ juce::String signedPrefix(float value) { return value > 0.04f ? "+" : ""; }
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
 
-juce::StringArray fromUtf8Array(std::initializer_list<const char*> items)
-{
-    juce::StringArray result;
-    for (auto* item : items)
-        result.add(utf8(item));
-    return result;
-}
-
 using Float = juce::AudioParameterFloat;
 using Attributes = juce::AudioParameterFloatAttributes;
 
@@ -63,7 +56,10 @@ float crossoverSkew() { return std::log(0.5f) / std::log((250.0f - 40.0f) / (200
 
 juce::StringArray rateChoices()
 {
-    return fromUtf8Array({ "1/16", "1/8", "1/4 triolet", "1/8 point\xc3\xa9", "1/4", "1/2", "1 mesure" });
+    juce::StringArray names;
+    for (const auto& rate : EngineRules::rates)
+        names.add(utf8(rate.name));
+    return names;
 }
 
 juce::StringArray triggerChoices() { return { "SYNC", "MIDI", "AUDIO" }; }
@@ -130,7 +126,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     const juce::NormalisableRange<float> crossoverRange { 40.0f, 2000.0f, 1.0f, crossoverSkew() };
     layout.add(std::make_unique<Float>(juce::ParameterID { ParamIds::crossover, 2 }, "Crossover", crossoverRange,
-                                       150.0f,
+                                       EngineRules::defaultCrossoverHz,
                                        Attributes()
                                            .withLabel("Hz")
                                            .withStringFromValueFunction(crossoverToText)

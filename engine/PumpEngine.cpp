@@ -1,5 +1,6 @@
 #include "engine/PumpEngine.h"
 
+#include "engine/EngineRules.h"
 #include "shapes/CurveSmoothing.h"
 
 #include <algorithm>
@@ -31,39 +32,6 @@ inline int64_t floorToInt64(double v) noexcept
 
 // Nearest integer, halves away from zero, for values below 2^62 in magnitude.
 inline int64_t roundToInt64(double v) noexcept { return (int64_t) std::round(v); }
-
-inline double rateInQuarterNotes(int32_t rate, double barLength) noexcept
-{
-    switch (rate)
-    {
-    case 0:
-        return 0.25;
-    case 1:
-        return 0.5;
-    case 2:
-        return 2.0 / 3.0;
-    case 3:
-        return 0.75;
-    case 4:
-        return 1.0;
-    case 5:
-        return 2.0;
-    case 6:
-        return barLength;
-    default:
-        return 1.0;
-    }
-}
-
-// Clamps written so that NaN fails them and lands on a safe value.
-inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
-
-inline float clampTension(float t) noexcept
-{
-    if (t >= -1.0f && t <= 1.0f)
-        return t;
-    return t > 1.0f ? 1.0f : (t < -1.0f ? -1.0f : 0.0f);
-}
 
 inline bool isFinite(double v) noexcept { return std::isfinite(v); }
 
@@ -184,7 +152,7 @@ void PumpTransport::sanitise() noexcept
     if (!hasBpm || !isFinite(bpm))
     {
         hasBpm = false;
-        bpm = 120.0;
+        bpm = EngineRules::defaultTempoBpm;
     }
 
     if (!hasPpq || !isFinite(ppq))
@@ -295,7 +263,7 @@ void PumpEngine::beginBlock(const PumpBlockInput& input, int numSamples) noexcep
     nextNoteOn = 0;
 
     const auto& t = block.transport;
-    beatsPerSample = (t.hasBpm ? t.bpm : 120.0) / (sampleRate * 60.0);
+    beatsPerSample = (t.hasBpm ? t.bpm : EngineRules::defaultTempoBpm) / (sampleRate * 60.0);
 
     quarterNotesPerBar = 4.0;
     if (t.hasTimeSignature && t.numerator > 0 && t.denominator > 0)
@@ -376,7 +344,7 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     // that the quarter notes per sample or the cycle's increment overflow
     // counts as absent: the phase must stay a number.
     const double barLength = quarterNotesPerBar > 0.0 ? quarterNotesPerBar : 4.0;
-    const double rate = rateInQuarterNotes(params.rate, barLength);
+    const double rate = EngineRules::rateInQuarterNotes(params.rate, barLength);
     const auto usableIncrements = [&](double bpm) noexcept
     {
         const double perSample = bpm / (sampleRate * 60.0);
@@ -385,7 +353,7 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
     if (transport.hasUsableTempo() && usableIncrements(transport.bpm))
         tempoBpm = transport.bpm;
     if (!usableIncrements(tempoBpm)) // a tempo taken earlier, with a longer cycle
-        tempoBpm = 120.0;
+        tempoBpm = EngineRules::defaultTempoBpm;
 
     const double quarterNotesPerSample = tempoBpm / (sampleRate * 60.0);
     const double inc = quarterNotesPerSample / rate;
@@ -408,13 +376,13 @@ void PumpEngine::processChunk(int start, int numSamples, float* gains) noexcept
 
     // Amount and tension move to new values over 30 ms; the very first block
     // takes the amount at once.
-    const float amount = clampAmount(params.amount);
+    const float amount = EngineRules::clampAmount(params.amount);
     if (amountRamp.current < 0.0f)
         amountRamp = { amount, amount, 0.0f, 0 };
     else if (std::abs(amount - amountRamp.target) > rampRestartThreshold)
         amountRamp.startTowards(amount, rampLength);
 
-    const float tension = clampTension(params.tension);
+    const float tension = EngineRules::clampTension(params.tension);
     if (std::abs(tension - tensionRamp.target) > rampRestartThreshold)
         tensionRamp.startTowards(tension, rampLength);
 

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "engine/CurveTableExchange.h"
+#include "engine/EngineRules.h"
 #include "engine/KickDetector.h"
 #include "engine/ParamSnapshot.h"
 #include "shapes/CurveTables.h"
@@ -46,7 +47,7 @@ struct PumpTransport
 {
     bool isPlaying = false;
     bool hasBpm = false;
-    double bpm = 120.0;
+    double bpm = EngineRules::defaultTempoBpm;
     bool hasPpq = false;
     double ppq = 0.0;
     bool hasBarStart = false;
@@ -61,7 +62,7 @@ struct PumpTransport
     void sanitise() noexcept;
 
     // A tempo the engine may follow (above 1 BPM).
-    bool hasUsableTempo() const noexcept { return hasBpm && bpm > 1.0; }
+    bool hasUsableTempo() const noexcept { return hasBpm && EngineRules::isUsableTempo(bpm); }
 };
 
 // Everything one audio block hands to the engine. The pointed-to data must stay
@@ -121,7 +122,7 @@ public:
     std::atomic<int32_t> triggerCount { 0 };
 
     double sampleRate = 48000.0;
-    double tempoBpm = 120.0;
+    double tempoBpm = EngineRules::defaultTempoBpm;
     float maxGainStep = 1.0f / 48.0f;
     float holdDecay = 0.99f;
     float gain = 1.0f;

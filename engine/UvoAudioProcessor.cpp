@@ -1,6 +1,6 @@
 #include "engine/UvoAudioProcessor.h"
 
-#include "editor/UvoAudioProcessorEditor.h"
+#include "engine/EngineRules.h"
 
 #include <cmath>
 
@@ -30,8 +30,15 @@ UvoAudioProcessor::UvoAudioProcessor()
     std::atomic<float>** raws[] = { &amountParam, &curveParam,     &rateParam,     &triggerParam,
                                     &nudgeParam,  &thresholdParam, &customParam,   &tensionParam,
                                     &smoothParam, &bandParam,      &crossoverParam };
+    static_assert(ParamIds::count == numEditorParams);
     for (int i = 0; i < ParamIds::count; ++i)
+    {
         *raws[i] = apvts.getRawParameterValue(ParamIds::all[i]);
+        rawValues[i] = *raws[i];
+        parameterObjects[i] = apvts.getParameter(ParamIds::all[i]);
+        jassert(parameterObjects[i] != nullptr);
+        defaultValues[i] = parameterObjects[i]->convertFrom0to1(parameterObjects[i]->getDefaultValue());
+    }
 
     customShape = Uvo::defaultShape();
     undoStack.reserve(undoCapacity + 1); // + 1: the entry of an open gesture
@@ -52,7 +59,7 @@ void UvoAudioProcessor::prepareToPlay(double newSampleRate, int)
     engine.prepare(sampleRate);
     splitter.prepare(sampleRate);
 
-    splitter.settle(bandIndex(rawOr(bandParam, 0.0f)), rawOr(crossoverParam, 150.0f));
+    splitter.settle(bandIndex(rawOr(bandParam, 0.0f)), rawOr(crossoverParam, EngineRules::defaultCrossoverHz));
 }
 
 void UvoAudioProcessor::releaseResources() {}
@@ -137,7 +144,7 @@ void UvoAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     // Band: a change starts a 40 ms crossfade; the crossover is read once for
     // the whole block.
     splitter.changeBand(bandIndex(rawOr(bandParam, 0.0f)));
-    const float crossoverTarget = rawOr(crossoverParam, 150.0f);
+    const float crossoverTarget = rawOr(crossoverParam, EngineRules::defaultCrossoverHz);
 
     engine.beginBlock(input, numSamples);
 
@@ -165,8 +172,6 @@ void UvoAudioProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, j
 double UvoAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool UvoAudioProcessor::acceptsMidi() const { return true; }
 bool UvoAudioProcessor::producesMidi() const { return false; }
-
-juce::AudioProcessorEditor* UvoAudioProcessor::createEditor() { return new UvoAudioProcessorEditor(*this); }
 
 bool UvoAudioProcessor::hasEditor() const { return true; }
 
@@ -209,6 +214,32 @@ ParamSnapshot UvoAudioProcessor::getParams() const noexcept
     s.tension = rawOr(tensionParam, 0.0f) * 0.01f;
     s.smooth = rawOr(smoothParam, 0.0f) * 0.01f;
     return s;
+}
+
+juce::RangedAudioParameter& UvoAudioProcessor::parameter(EditorParam which)
+{
+    return *parameterObjects[(size_t) which];
+}
+
+float UvoAudioProcessor::parameterValue(EditorParam which) const noexcept
+{
+    const auto index = (size_t) which;
+    return rawOr(rawValues[index], defaultValues[index]);
+}
+
+void UvoAudioProcessor::setParameterValue(EditorParam which, float value)
+{
+    setParameterByName(ParamIds::all[(size_t) which], value);
+}
+
+double UvoAudioProcessor::engineTempo() const noexcept
+{
+    return EngineRules::tempoFor(lastHostBpm.load(std::memory_order_relaxed));
+}
+
+void UvoAudioProcessor::setGridDivisions(int32_t divisions)
+{
+    gridDivisions.store(juce::jlimit(0, EngineRules::maxGridDivisions, divisions), std::memory_order_relaxed);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new UvoAudioProcessor(); }

@@ -2,6 +2,7 @@
 
 #include "engine/BandSplitter.h"
 #include "engine/CurveTableExchange.h"
+#include "engine/EditorModel.h"
 #include "engine/ParamSnapshot.h"
 #include "engine/Parameters.h"
 #include "engine/PumpEngine.h"
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-class UvoAudioProcessor : public juce::AudioProcessor
+class UvoAudioProcessor : public juce::AudioProcessor, public EditorModel
 {
 public:
     UvoAudioProcessor();
@@ -48,40 +49,62 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // One reading of the first nine parameters; allocates nothing, locks nothing.
-    ParamSnapshot getParams() const noexcept;
+    ParamSnapshot getParams() const noexcept override;
+
+    // The editor's view of the parameters (see EditorModel).
+    juce::RangedAudioParameter& parameter(EditorParam which) override;
+    float parameterValue(EditorParam which) const noexcept override;
+    void setParameterValue(EditorParam which, float value) override;
 
     // Custom-curve store (message thread, or a host's thread while it saves
     // or restores). Every change of the curve renders it into the table the
     // audio thread plays, under a new version.
-    void setCustomShape(const Uvo::ShapeData& shape);
-    void beginShapeEdit();
-    void endShapeEdit();
-    bool undoShape();
-    bool redoShape();
-    void copyFactoryToCustom(int index);
+    //
+    // A drag is a gesture: beginShapeEdit opens it and returns its id, each
+    // drag step goes through updateShapeEdit with that id, and endShapeEdit
+    // closes it. The whole gesture is one undo step (none when it ends on the
+    // curve it started from). Any other change of the curve (setCustomShape,
+    // undo, redo, a factory copy, a restore, another beginShapeEdit) first
+    // closes an open gesture, committing it as its step; the drag's next
+    // updateShapeEdit is then refused, so the drag stops instead of writing
+    // over that change.
+    void setCustomShape(const Uvo::ShapeData& shape) override;
+    int beginShapeEdit() override;
+    // Stores a drag step of the gesture `gesture`. False, and nothing
+    // changes, when that gesture is no longer open.
+    bool updateShapeEdit(int gesture, const Uvo::ShapeData& shape) override;
+    // Closes the gesture `gesture` if it is still open; a gesture closed by
+    // another operation stays as that operation committed it.
+    void endShapeEdit(int gesture) override;
+    // Closes whatever gesture is open.
+    void endShapeEdit() override;
+    bool undoShape() override;
+    bool redoShape() override;
+    void copyFactoryToCustom(int index) override;
     void setParameterByName(const juce::String& id, float value);
 
     // The store's read side, for the editor and any thread that is not the
     // audio thread. Each call takes storeLock, so it never sees a curve half
     // way through a change made by a restore on a host thread.
-    struct CustomShapeCopy
-    {
-        Uvo::ShapeData shape;
-        int32_t version = 0;
-    };
-    CustomShapeCopy readCustomShape() const;
-    int32_t readShapeVersion() const;
+    CustomShapeCopy readCustomShape() const override;
+    int32_t readShapeVersion() const override;
     // Copies the last rendered table with its version; the editor draws this
     // copy, never a slot of the exchange.
-    void readCustomTable(VersionedTable& destination) const;
-    bool canUndoShape() const;
-    bool canRedoShape() const;
-    bool isShapeGestureOpen() const;
+    void readCustomTable(VersionedTable& destination) const override;
+    bool canUndoShape() const override;
+    bool canRedoShape() const override;
+    bool isShapeGestureOpen() const override;
+    bool isShapeGestureOpen(int gesture) const override;
 
     // What the audio thread publishes for the editor: relaxed loads, no lock.
-    float readDisplayGain() const noexcept { return engine.displayGain.load(std::memory_order_relaxed); }
-    float readDisplayPhase() const noexcept { return engine.displayPhase.load(std::memory_order_relaxed); }
-    int32_t readTriggerCount() const noexcept { return engine.triggerCount.load(std::memory_order_relaxed); }
+    float readDisplayGain() const noexcept override { return engine.displayGain.load(std::memory_order_relaxed); }
+    float readDisplayPhase() const noexcept override { return engine.displayPhase.load(std::memory_order_relaxed); }
+    int32_t readTriggerCount() const noexcept override { return engine.triggerCount.load(std::memory_order_relaxed); }
+    bool isSidechainActive() const noexcept override { return sidechainActive.load(std::memory_order_relaxed); }
+    double engineTempo() const noexcept override;
+
+    int32_t getGridDivisions() const noexcept override { return gridDivisions.load(std::memory_order_relaxed); }
+    void setGridDivisions(int32_t divisions) override;
 
     // Undo keeps this many steps.
     static constexpr size_t undoCapacity = 100;
@@ -110,6 +133,11 @@ private:
     // the table to the audio thread. Takes storeLock.
     void renderCustomTable();
     void pushUndoEntry(const Uvo::ShapeData& shape);
+    // Closes an open gesture as endShapeEdit does. Called with storeLock held.
+    void closeShapeGesture();
+    // Stores a curve, renders it and hands it to the audio thread. Called with
+    // storeLock held.
+    void storeCustomShape(const Uvo::ShapeData& shape);
 
     PumpEngine engine;
     BandSplitter splitter;
@@ -138,6 +166,8 @@ private:
     std::vector<Uvo::ShapeData> undoStack;
     std::vector<Uvo::ShapeData> redoStack;
     bool shapeGestureOpen = false;
+    // Id of the last gesture opened; the open gesture's id while one is open.
+    int shapeGesture = 0;
 
     std::atomic<float>* amountParam = nullptr;
     std::atomic<float>* curveParam = nullptr;
@@ -150,6 +180,11 @@ private:
     std::atomic<float>* smoothParam = nullptr;
     std::atomic<float>* bandParam = nullptr;
     std::atomic<float>* crossoverParam = nullptr;
+
+    // The same eleven in EditorParam order, with each parameter's default in its own units.
+    juce::RangedAudioParameter* parameterObjects[numEditorParams] {};
+    std::atomic<float>* rawValues[numEditorParams] {};
+    float defaultValues[numEditorParams] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(UvoAudioProcessor)
 };

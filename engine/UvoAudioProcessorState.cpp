@@ -1,5 +1,6 @@
 #include "engine/UvoAudioProcessor.h"
 
+#include "engine/EngineRules.h"
 #include "shapes/SafeXml.h"
 #include "shapes/ShapeData.h"
 
@@ -24,7 +25,7 @@ const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 constexpr int defaultGrid = 8;
-constexpr int maxGrid = 32;
+constexpr int maxGrid = EngineRules::maxGridDivisions;
 
 // Far more elements than any state we write (the root, one PARAM per
 // parameter, SHAPE and EDITOR), yet few enough that the XML reader's recursion
@@ -225,6 +226,9 @@ void UvoAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     apvts.replaceState(restored);
 
     const juce::ScopedLock lock(storeLock);
+    // A drag open in the editor ends here: its next step must not write over
+    // the restored curve.
+    closeShapeGesture();
     customShape = shape;
     undoStack.clear();
     redoStack.clear();

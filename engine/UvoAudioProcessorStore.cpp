@@ -13,11 +13,7 @@
 #include "shapes/ShapeData.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr float fitTolerance = 0.006f;
-} // namespace
+#include <limits>
 
 void UvoAudioProcessor::pushUndoEntry(const Uvo::ShapeData& shape)
 {
@@ -34,38 +30,74 @@ void UvoAudioProcessor::setCustomShape(const Uvo::ShapeData& shape)
     {
         const juce::ScopedLock lock(storeLock);
 
-        // Inside a gesture beginShapeEdit already saved the curve once for the whole drag.
-        if (!shapeGestureOpen && !(copy == customShape))
+        // A drag still open becomes its own step first: this change must
+        // neither be swallowed by the drag's step nor overwritten by its next
+        // update.
+        closeShapeGesture();
+
+        if (!(copy == customShape))
         {
             pushUndoEntry(customShape);
             redoStack.clear();
         }
 
-        customShape = copy;
-        renderCustomTable();
+        storeCustomShape(copy);
     }
     setParameterByName("custom", 1.0f);
 }
 
-void UvoAudioProcessor::beginShapeEdit()
+int UvoAudioProcessor::beginShapeEdit()
 {
     const juce::ScopedLock lock(storeLock);
-    if (shapeGestureOpen)
-        return;
+    closeShapeGesture();
 
     shapeGestureOpen = true;
+    shapeGesture = shapeGesture < std::numeric_limits<int>::max() ? shapeGesture + 1 : 1;
 
     // No entry is dropped yet: a gesture that changes nothing takes its entry
-    // back in endShapeEdit, and must not cost the oldest step. Room for this
+    // back when it closes, and must not cost the oldest step. Room for this
     // 101st entry is reserved.
     undoStack.push_back(customShape);
     redoStack.clear();
+    return shapeGesture;
+}
+
+bool UvoAudioProcessor::updateShapeEdit(int gesture, const Uvo::ShapeData& shape)
+{
+    auto copy = shape;
+    Uvo::sanitiseShape(copy);
+
+    {
+        const juce::ScopedLock lock(storeLock);
+        if (!shapeGestureOpen || gesture != shapeGesture)
+            return false;
+
+        // beginShapeEdit saved the curve once for the whole gesture.
+        storeCustomShape(copy);
+    }
+    setParameterByName("custom", 1.0f);
+    return true;
+}
+
+void UvoAudioProcessor::endShapeEdit(int gesture)
+{
+    const juce::ScopedLock lock(storeLock);
+    if (gesture == shapeGesture)
+        closeShapeGesture();
 }
 
 void UvoAudioProcessor::endShapeEdit()
 {
     const juce::ScopedLock lock(storeLock);
-    if (shapeGestureOpen && !undoStack.empty() && undoStack.back() == customShape)
+    closeShapeGesture();
+}
+
+void UvoAudioProcessor::closeShapeGesture()
+{
+    if (!shapeGestureOpen)
+        return;
+
+    if (!undoStack.empty() && undoStack.back() == customShape)
         undoStack.pop_back(); // no net change: no undo step
 
     // The gesture's entry may have made 101; outside a gesture the cap is 100.
@@ -75,18 +107,26 @@ void UvoAudioProcessor::endShapeEdit()
     shapeGestureOpen = false;
 }
 
+void UvoAudioProcessor::storeCustomShape(const Uvo::ShapeData& shape)
+{
+    customShape = shape;
+    renderCustomTable();
+}
+
 bool UvoAudioProcessor::undoShape()
 {
     {
         const juce::ScopedLock lock(storeLock);
+        // An open drag is committed first, so that undo takes back the whole
+        // drag, and brings back the curve from before it.
+        closeShapeGesture();
         if (undoStack.empty())
             return false;
 
         redoStack.push_back(customShape);
-        customShape = undoStack.back();
+        const auto previous = undoStack.back();
         undoStack.pop_back();
-
-        renderCustomTable();
+        storeCustomShape(previous);
     }
     setParameterByName("custom", 1.0f);
     return true;
@@ -96,28 +136,20 @@ bool UvoAudioProcessor::redoShape()
 {
     {
         const juce::ScopedLock lock(storeLock);
+        closeShapeGesture();
         if (redoStack.empty())
             return false;
 
-        // Inside a gesture the stack may hold the gesture's extra entry (the
-        // redo entry came from it); outside one the cap of 100 holds.
-        if (shapeGestureOpen)
-            undoStack.push_back(customShape);
-        else
-            pushUndoEntry(customShape);
-        customShape = redoStack.back();
+        pushUndoEntry(customShape);
+        const auto next = redoStack.back();
         redoStack.pop_back();
-
-        renderCustomTable();
+        storeCustomShape(next);
     }
     setParameterByName("custom", 1.0f);
     return true;
 }
 
-void UvoAudioProcessor::copyFactoryToCustom(int index)
-{
-    setCustomShape(Uvo::fitPointsToTable(Uvo::factoryTable(index), Uvo::curveTableLast, fitTolerance));
-}
+void UvoAudioProcessor::copyFactoryToCustom(int index) { setCustomShape(Uvo::factoryCurveAsShape(index)); }
 
 void UvoAudioProcessor::setParameterByName(const juce::String& id, float value)
 {
@@ -219,4 +251,10 @@ bool UvoAudioProcessor::isShapeGestureOpen() const
 {
     const juce::ScopedLock lock(storeLock);
     return shapeGestureOpen;
+}
+
+bool UvoAudioProcessor::isShapeGestureOpen(int gesture) const
+{
+    const juce::ScopedLock lock(storeLock);
+    return shapeGestureOpen && gesture == shapeGesture;
 }

@@ -173,4 +173,9 @@ ShapeData fitPointsToTable(const CurveTable& table, int length, float tolerance)
     }
 }
 
+ShapeData factoryCurveAsShape(int index) noexcept
+{
+    return fitPointsToTable(factoryTable(index), curveTableLast, factoryFitTolerance);
+}
+
 } // namespace Uvo

@@ -26,4 +26,11 @@ void smoothCurveTable(const CurveTable& source, CurveTable& destination, CurveTa
 */
 ShapeData fitPointsToTable(const CurveTable& table, int length, float tolerance) noexcept;
 
+/** The tolerance a factory curve is fitted with when it becomes an editable curve. */
+inline constexpr float factoryFitTolerance = 0.006f;
+
+/** Factory curve `index` as an editable curve (an index outside 0..11 gives the default
+    curve), as the store copies it and the editor saves or edits it. */
+ShapeData factoryCurveAsShape(int index) noexcept;
+
 } // namespace Uvo

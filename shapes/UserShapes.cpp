@@ -15,21 +15,71 @@ namespace
 // Set by the first userShapeFolder() call of the run, whatever that call finds.
 std::atomic<bool> moveOverTried { false };
 
-const char* const fileExtension = ".uvoshape";
+constexpr char fileExtension[] = ".uvoshape";
 
-juce::File presetsFolder(const juce::File& home)
+// The folders below the home folder, one name each.
+const char* const presetsPath[] = { "Library", "Audio", "Presets" };
+const char* const curvePath[] = { "BRESK Darariv", "Uvo", "Courbes" };
+const char* const olderCurvePath[] = { "Dorvane", "Uvo", "Courbes" };
+
+template <size_t size> juce::File childPath(juce::File folder, const char* const (&names)[size])
 {
-    return home.getChildFile("Library").getChildFile("Audio").getChildFile("Presets");
+    for (const auto* name : names)
+        folder = folder.getChildFile(name);
+    return folder;
 }
 
-juce::File curveFolderIn(const juce::File& presets)
+// The longest file name most file systems take, in bytes (UTF-8). Windows counts UTF-16 units,
+// never more than the UTF-8 bytes.
+constexpr int maxFileNameBytes = 255;
+
+// XmlElement::writeTo writes through a juce::TemporaryFile next to the target, named
+// <name>_temp<up to 8 hex digits><extension>, with a number added if that name is taken. The
+// curve's name leaves room for that, so the temporary file can always be made.
+constexpr int temporarySuffixRoom = 24;
+
+constexpr int maxNameBytes = maxFileNameBytes - temporarySuffixRoom - (int) (sizeof(fileExtension) - 1);
+
+bool isControlCharacter(juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+juce::String withoutControlCharacters(const juce::String& name)
 {
-    return presets.getChildFile("BRESK Darariv").getChildFile("Uvo").getChildFile("Courbes");
+    juce::String kept;
+    kept.preallocateBytes(name.getNumBytesAsUTF8());
+
+    for (auto p = name.getCharPointer(); !p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); !isControlCharacter(c))
+            kept += c;
+
+    return kept;
 }
 
-juce::File olderCurveFolderIn(const juce::File& presets)
+// A name starting with "." is a hidden file, which file browsers do not show: the dots go, and
+// the blanks they leave in front.
+juce::String withoutLeadingDots(juce::String name)
 {
-    return presets.getChildFile("Dorvane").getChildFile("Uvo").getChildFile("Courbes");
+    while (name.startsWithChar('.') || name.startsWithChar(' '))
+        name = name.substring(1).trimStart();
+    return name;
+}
+
+// At most maxBytes of UTF-8, cut between two characters.
+juce::String withinBytes(const juce::String& name, int maxBytes)
+{
+    if ((int) name.getNumBytesAsUTF8() <= maxBytes)
+        return name;
+
+    size_t bytes = 0;
+    int characters = 0;
+
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++characters)
+    {
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor(p.getAndAdvance());
+        if (bytes > (size_t) maxBytes)
+            break;
+    }
+
+    return name.substring(0, characters);
 }
 
 // Set by tests only (detail::overrideHomeFolder).
@@ -74,7 +124,21 @@ juce::File curveFileIn(const juce::File& folder, const juce::String& legal)
 }
 } // namespace
 
-juce::String legalShapeName(const juce::String& name) { return juce::File::createLegalFileName(name.trim()).trim(); }
+juce::StringArray userShapeFolderFromHome()
+{
+    juce::StringArray names;
+    for (const auto* name : presetsPath)
+        names.add(name);
+    for (const auto* name : curvePath)
+        names.add(name);
+    return names;
+}
+
+juce::String legalShapeName(const juce::String& name)
+{
+    const auto legal = juce::File::createLegalFileName(withoutControlCharacters(name).trim());
+    return withinBytes(withoutLeadingDots(legal.trim()), maxNameBytes).trimEnd();
+}
 
 juce::File userShapeFolder()
 {
@@ -84,12 +148,12 @@ juce::File userShapeFolder()
     if (home == juce::File())
         return {};
 
-    const auto presets = presetsFolder(home);
-    const auto folder = curveFolderIn(presets);
+    const auto presets = childPath(home, presetsPath);
+    const auto folder = childPath(presets, curvePath);
 
     if (firstCall)
     {
-        const auto older = olderCurveFolderIn(presets);
+        const auto older = childPath(presets, olderCurvePath);
 
         // Copied at most once per run and never over an existing folder; the
         // outcome is not checked, a failed copy simply leaves less to list.

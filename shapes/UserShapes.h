@@ -18,15 +18,24 @@ namespace Uvo
 */
 juce::File userShapeFolder();
 
+/** The folders leading from the home folder to the user-curve folder, in order
+    ("Library", "Audio", ...): what userShapeFolder() is built from, for texts
+    that name the folder.
+*/
+juce::StringArray userShapeFolderFromHome();
+
 /** The *.uvoshape files directly inside the user-curve folder, sorted by full
     path ignoring case (paths equal but for case: by exact path). Empty when the
     folder is missing.
 */
 juce::Array<juce::File> listUserShapes();
 
-/** The name a curve is saved under: trimmed, stripped of the characters a
-    file name cannot hold, and trimmed again, so that no name ends in a space
-    and a name of blanks only comes out empty.
+/** The name a curve is saved under: without control characters (tabs, line
+    breaks, U+0001 ...), trimmed, stripped of the characters a file name cannot
+    hold and of leading dots (no hidden files), and trimmed again, so that no
+    name ends in a space and a name of blanks or dots only comes out empty. It
+    is cut between two characters to keep the file name, and the temporary file
+    written beside it while saving, within the file systems' 255-byte limit.
 */
 juce::String legalShapeName(const juce::String& name);
 

@@ -5,7 +5,8 @@
 #include "editor/look/PixelBlend.h"
 #include "editor/look/UiCaches.h"
 #include "engine/CurveTableExchange.h"
-#include "engine/UvoAudioProcessor.h"
+#include "engine/EditorModel.h"
+#include "engine/EngineRules.h"
 #include "shapes/CurveSmoothing.h"
 
 #include <cmath>
@@ -36,16 +37,6 @@ constexpr float liquidWaveHeight = 2.0f;
 // Room around a wave surface for its amplitude and antialiasing.
 constexpr float liquidBandMargin = liquidWaveHeight + 2.0f;
 
-// The same clamps as the engine: a NaN lands on a safe value.
-inline float clampAmount(float a) noexcept { return a > 0.0f ? (a < 1.0f ? a : 1.0f) : 0.0f; }
-
-inline float clampTension(float t) noexcept
-{
-    if (t >= -1.0f && t <= 1.0f)
-        return t;
-    return t > 1.0f ? 1.0f : (t < -1.0f ? -1.0f : 0.0f);
-}
-
 inline float clampUnit(float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 inline juce::Colour withAlphaByte(juce::Colour c, int alpha) { return c.withAlpha((juce::uint8) alpha); }
@@ -68,9 +59,9 @@ void removePoint(Uvo::ShapeData& shape, int index) noexcept
 }
 } // namespace
 
-CurveView::CurveView(UvoAudioProcessor& p)
-    : processor(p), smoothedTable(std::make_unique<Uvo::CurveTable>()),
-      scratchTable(std::make_unique<Uvo::CurveTable>()), customTableCopy(std::make_unique<VersionedTable>())
+CurveView::CurveView(EditorModel& m)
+    : model(m), smoothedTable(std::make_unique<Uvo::CurveTable>()), scratchTable(std::make_unique<Uvo::CurveTable>()),
+      customTableCopy(std::make_unique<VersionedTable>())
 {
     helpText = juce::String::fromUTF8("clic : ajouter un point  \xc2\xb7  glisser : d\xc3\xa9placer  \xc2\xb7  "
                                       "poign\xc3\xa9"
@@ -84,7 +75,7 @@ CurveView::~CurveView()
     // An editor closed in the middle of a drag must not leave the store's gesture open: it
     // would swallow every later undo entry.
     if (gestureOpen)
-        processor.endShapeEdit();
+        model.endShapeEdit(gestureId);
 }
 
 //==============================================================================
@@ -112,7 +103,7 @@ juce::Point<float> CurveView::fromScreen(juce::Point<float> position) const noex
 
 float CurveView::snapX(float x, bool noSnap) const noexcept
 {
-    const int grid = processor.gridDivisions.load(std::memory_order_relaxed);
+    const int grid = model.getGridDivisions();
     if (noSnap || grid <= 0)
         return x;
     const auto g = (float) grid;
@@ -121,7 +112,7 @@ float CurveView::snapX(float x, bool noSnap) const noexcept
 
 float CurveView::snapY(float y, bool noSnap) const noexcept
 {
-    if (noSnap || processor.gridDivisions.load(std::memory_order_relaxed) <= 0)
+    if (noSnap || model.getGridDivisions() <= 0)
         return y;
     return std::round(levelSnapSteps * y) / levelSnapSteps;
 }
@@ -150,7 +141,7 @@ CurveView::Hit CurveView::hitTestCurve(juce::Point<float> position) const
     if (!editMode)
         return {};
 
-    const auto shape = processor.readCustomShape().shape;
+    const auto shape = model.readCustomShape().shape;
     const int n = clampedPointCount(shape);
 
     Hit hit;
@@ -212,7 +203,7 @@ void CurveView::computeDisplayValues()
     const Uvo::CurveTable* source = nullptr;
     if (cachedCustom)
     {
-        processor.readCustomTable(*customTableCopy);
+        model.readCustomTable(*customTableCopy);
         source = &customTableCopy->table;
     }
     else
@@ -227,9 +218,9 @@ void CurveView::computeDisplayValues()
         source = smoothedTable.get();
     }
 
-    const float tension = clampTension(cachedTension);
+    const float tension = EngineRules::clampTension(cachedTension);
     const bool bends = tension > tensionThreshold || tension < -tensionThreshold;
-    const float amount = clampAmount(cachedAmount);
+    const float amount = EngineRules::clampAmount(cachedAmount);
     const float h = plotArea().getHeight();
     const float bottom = plotTop + h;
 
@@ -267,7 +258,7 @@ void CurveView::rebuildPaths()
     shapeLine.clear();
     if (editMode)
     {
-        shownShape = processor.readCustomShape().shape;
+        shownShape = model.readCustomShape().shape;
         const int n = clampedPointCount(shownShape);
         const auto& pts = shownShape.points;
 
@@ -308,10 +299,24 @@ void CurveView::rebuildPaths()
 }
 
 //==============================================================================
+juce::Rectangle<int> CurveView::layerPixelBounds(float scale) const noexcept
+{
+    return { juce::jmax(1, juce::roundToInt((float) getWidth() * scale)),
+             juce::jmax(1, juce::roundToInt((float) getHeight() * scale)) };
+}
+
+bool CurveView::layerIsStale(const juce::Image& image, float layerScale, bool dirty, float scale) const noexcept
+{
+    // A small change of scale keeps the layer, but never one of another pixel size: drawn
+    // resampled it would blur and shift against the panel around it.
+    return dirty || image.isNull() || std::abs(scale - layerScale) > scaleTolerance
+           || image.getBounds() != layerPixelBounds(scale);
+}
+
 void CurveView::prepareLayerImage(juce::Image& image, float scale) const
 {
-    const int width = juce::jmax(1, juce::roundToInt((float) getWidth() * scale));
-    const int height = juce::jmax(1, juce::roundToInt((float) getHeight() * scale));
+    const auto bounds = layerPixelBounds(scale);
+    const int width = bounds.getWidth(), height = bounds.getHeight();
 
     if (image.isValid() && image.getWidth() == width && image.getHeight() == height)
         image.clear(image.getBounds());
@@ -329,13 +334,13 @@ void CurveView::paintGridLayer(float scale)
     const auto plot = plotArea();
     const float w = plot.getWidth(), h = plot.getHeight();
 
-    setCachedGradient(g, 7, juce::Colour(0x60061a22u), { 0.0f, 0.0f }, juce::Colour(0xe0010608u), { 0.0f, H }, false);
+    gridFill.apply(g, juce::Colour(0x60061a22u), { 0.0f, 0.0f }, juce::Colour(0xe0010608u), { 0.0f, H }, false);
     g.fillRoundedRectangle(0.0f, 0.0f, W, H, 10.0f);
 
     g.setColour(editMode ? withAlphaByte(Palette::accent, 89) : withAlphaByte(Palette::white, 13));
     g.drawRoundedRectangle(0.5f, 0.5f, juce::jmax(W - 1.0f, 0.0f), juce::jmax(H - 1.0f, 0.0f), 10.0f, 1.0f);
 
-    const int grid = processor.gridDivisions.load(std::memory_order_relaxed);
+    const int grid = model.getGridDivisions();
     const bool fineGrid = editMode && grid > 0;
     const int columns = fineGrid ? grid : 4;
     const int rows = fineGrid ? 8 : 2;
@@ -369,7 +374,7 @@ void CurveView::paintGridLayer(float scale)
 void CurveView::paintHandles(juce::Graphics& g)
 {
     const int n = clampedPointCount(shownShape);
-    auto& diamond = scratchPaths()[2];
+    auto& diamond = handlePath;
 
     for (int j = 0; j + 1 < n; ++j)
     {
@@ -439,8 +444,8 @@ void CurveView::paintOverlayLayer(float scale)
 
     if (!editMode)
     {
-        setCachedGradient(g, 6, withAlphaByte(Palette::accent, 76), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 15),
-                          { 0.0f, bottom }, false);
+        curveAreaFill.apply(g, withAlphaByte(Palette::accent, 76), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 15),
+                            { 0.0f, bottom }, false);
         g.fillPath(curveFill);
         g.setColour(withAlphaByte(Palette::accent, 46));
         g.strokePath(curveLine, roundStroke6);
@@ -449,8 +454,8 @@ void CurveView::paintOverlayLayer(float scale)
     }
     else
     {
-        setCachedGradient(g, 6, withAlphaByte(Palette::accent, 56), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 10),
-                          { 0.0f, bottom }, false);
+        curveAreaFill.apply(g, withAlphaByte(Palette::accent, 56), { 0.0f, plotTop }, withAlphaByte(Palette::deep, 10),
+                            { 0.0f, bottom }, false);
         g.fillPath(shapeFill);
         g.setColour(withAlphaByte(Palette::accent, 41));
         g.strokePath(shapeLine, roundStroke6);
@@ -499,7 +504,7 @@ void CurveView::paintLiquid(juce::Graphics& g)
     juce::Graphics::ScopedSaveState state(g);
     g.reduceClipRegion(juce::Rectangle<int>(4, 4, juce::jmax(W - 8, 0), juce::jmax(H - 8, 0)));
     fillLiquid(g, liquidArea(), liquidLevel(), animationClock(), 3.0f, liquidSurfaceColour(), liquidBottomColour(),
-               liquidWaveHeight);
+               liquidWaveHeight, liquidScratch);
 }
 
 float CurveView::liquidLevel() const noexcept
@@ -604,8 +609,8 @@ void CurveView::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::Ima
 
 void CurveView::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
 {
-    if (baseValid && base.getBounds() == gridLayer.getBounds() && baseVersion == backdrop.version
-        && baseOrigin == origin)
+    if (baseValid && backdrop.version != 0 && baseVersion == backdrop.version
+        && base.getBounds() == gridLayer.getBounds() && baseOrigin == origin)
         return;
     if (base.getBounds() != gridLayer.getBounds() || base.getFormat() != juce::Image::RGB)
         base = juce::Image(juce::Image::RGB, gridLayer.getWidth(), gridLayer.getHeight(), false);
@@ -831,7 +836,7 @@ void CurveView::paintPlayhead(juce::Graphics& g)
     g.setColour(withAlphaByte(Palette::accent, 64));
     g.fillEllipse(juce::Rectangle<float>(3.4f * r, 3.4f * r).withCentre(head));
 
-    auto& drop = scratchPaths()[5];
+    auto& drop = dropPath;
     drop.clear();
     drop.startNewSubPath(x, y - 1.9f * r);
     drop.cubicTo(x + 0.25f * r, y - 1.1f * r, x + r, y - 0.45f * r, x + r, y + 0.15f * r);
@@ -840,7 +845,7 @@ void CurveView::paintPlayhead(juce::Graphics& g)
     drop.cubicTo(x - r, y - 0.45f * r, x - 0.25f * r, y - 1.1f * r, x, y - 1.9f * r);
     drop.closeSubPath();
 
-    setCachedGradient(g, 5, Palette::white, { 0.0f, y - 1.9f * r }, Palette::accent, { 0.0f, y + r }, false);
+    dropFill.apply(g, Palette::white, { 0.0f, y - 1.9f * r }, Palette::accent, { 0.0f, y + r }, false);
     g.fillPath(drop);
 
     g.setColour(withAlphaByte(Palette::white, 204));
@@ -854,9 +859,9 @@ void CurveView::paint(juce::Graphics& g)
 
     const float s = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    if (gridLayerDirty || gridLayer.isNull() || std::abs(s - gridLayerScale) > scaleTolerance)
+    if (layerIsStale(gridLayer, gridLayerScale, gridLayerDirty, s))
         paintGridLayer(s);
-    if (overlayLayerDirty || overlayLayer.isNull() || std::abs(s - overlayLayerScale) > scaleTolerance)
+    if (layerIsStale(overlayLayer, overlayLayerScale, overlayLayerDirty, s))
         paintOverlayLayer(s);
 
     if (!paintLayersAndLiquid(g))
@@ -887,9 +892,11 @@ void CurveView::resized()
 //==============================================================================
 bool CurveView::refreshFromProcessor()
 {
-    const auto q = processor.getParams();
-    const int32_t grid = processor.gridDivisions.load(std::memory_order_relaxed);
-    const int32_t version = processor.readShapeVersion();
+    dropClosedGesture();
+
+    const auto q = model.getParams();
+    const int32_t grid = model.getGridDivisions();
+    const int32_t version = model.readShapeVersion();
 
     if (q.curve != cachedCurve || q.custom != cachedCustom || std::abs(q.amount - cachedAmount) > paramThreshold
         || q.rate != cachedRate || std::abs(q.tension - cachedTension) > paramThreshold
@@ -911,9 +918,9 @@ bool CurveView::refreshFromProcessor()
         gridLayerDirty = true;
     }
 
-    float phase = processor.readDisplayPhase();
-    float gain = processor.readDisplayGain();
-    const int32_t triggers = processor.readTriggerCount();
+    float phase = model.readDisplayPhase();
+    float gain = model.readDisplayGain();
+    const int32_t triggers = model.readTriggerCount();
     // The engine never publishes a non-finite value; should one arrive, it must not stick in
     // the smoothed level or reach a path.
     if (!std::isfinite(phase))
@@ -1049,16 +1056,46 @@ void CurveView::setOverlayText(const juce::String& text)
 //==============================================================================
 void CurveView::commitShape(const Uvo::ShapeData& shape)
 {
-    processor.setCustomShape(shape);
+    model.setCustomShape(shape);
     pathsDirty = true;
     repaint();
+}
+
+bool CurveView::commitStep(const Uvo::ShapeData& shape)
+{
+    if (!gestureOpen || !model.updateShapeEdit(gestureId, shape))
+    {
+        dropClosedGesture();
+        return false;
+    }
+    pathsDirty = true;
+    repaint();
+    return true;
+}
+
+void CurveView::stopDrag()
+{
+    dragging = false;
+    dragKind = 0;
+    dragIndex = -1;
+    overlayLayerDirty = true;
+    repaint();
+}
+
+void CurveView::dropClosedGesture()
+{
+    if (!gestureOpen || model.isShapeGestureOpen(gestureId))
+        return;
+
+    gestureOpen = false;
+    stopDrag();
 }
 
 void CurveView::grab(int kind, int index, juce::Point<float> position)
 {
     dragKind = kind;
     dragIndex = index;
-    dragStartShape = processor.readCustomShape().shape;
+    dragStartShape = model.readCustomShape().shape;
     dragging = true;
     dragStartPosition = position;
     dragStartCurvature = 0.0f;
@@ -1070,7 +1107,7 @@ void CurveView::grab(int kind, int index, juce::Point<float> position)
 
 void CurveView::openGesture()
 {
-    processor.beginShapeEdit();
+    gestureId = model.beginShapeEdit();
     gestureOpen = true;
 }
 
@@ -1112,7 +1149,7 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
         return;
 
     const bool noSnap = noSnapHeld(e);
-    auto shape = processor.readCustomShape().shape;
+    auto shape = model.readCustomShape().shape;
     const int n = clampedPointCount(shape);
     const auto hit = hitTestCurve(e.position);
 
@@ -1160,8 +1197,8 @@ void CurveView::mouseDown(const juce::MouseEvent& e)
     shape.numPoints = n + 1;
 
     openGesture();
-    commitShape(shape);
-    grab(1, i, e.position);
+    if (commitStep(shape))
+        grab(1, i, e.position);
 }
 
 void CurveView::mouseDrag(const juce::MouseEvent& e)
@@ -1202,7 +1239,7 @@ void CurveView::mouseDrag(const juce::MouseEvent& e)
         return;
     }
 
-    commitShape(shape);
+    commitStep(shape);
 }
 
 void CurveView::mouseUp(const juce::MouseEvent& e)
@@ -1210,14 +1247,10 @@ void CurveView::mouseUp(const juce::MouseEvent& e)
     if (gestureOpen)
     {
         gestureOpen = false;
-        processor.endShapeEdit();
+        model.endShapeEdit(gestureId);
     }
 
-    dragging = false;
-    dragKind = 0;
-    dragIndex = -1;
-    overlayLayerDirty = true;
-    repaint();
+    stopDrag();
 
     // No move follows a release that leaves the pointer where it is: what lies under it may
     // have changed (a point deleted by a right press, a point dropped here).
@@ -1232,7 +1265,7 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
     if (!editMode || e.mods.isRightButtonDown())
         return;
 
-    auto shape = processor.readCustomShape().shape;
+    auto shape = model.readCustomShape().shape;
     const int n = clampedPointCount(shape);
     const auto hit = hitTestCurve(e.position);
 
@@ -1243,18 +1276,19 @@ void CurveView::mouseDoubleClick(const juce::MouseEvent& e)
     else
         return;
 
-    commitShape(shape);
-    updateHover(e.position); // the deleted point or the straightened handle is no longer here
-
-    // Should the button still be down (the double click arriving before the release), a drag
-    // must not start again from the press-time curve and bring the deleted point back: the
-    // edited curve becomes the press-time copy and the drag stops. The release still closes
-    // the gesture, so the whole double click is one undo step.
-    if (dragging)
+    // Should the button still be down (the double click arriving before the release), the
+    // edit belongs to the gesture that the second press opened, and the release closes it: the
+    // whole double click is one undo step. The drag stops, so that it cannot start again from
+    // the press-time curve and bring the deleted point back.
+    if (gestureOpen)
     {
-        dragStartShape = processor.readCustomShape().shape;
-        dragKind = 0;
-        dragIndex = -1;
-        overlayLayerDirty = true;
+        if (!commitStep(shape))
+            return;
+        stopDrag();
     }
+    else
+    {
+        commitShape(shape);
+    }
+    updateHover(e.position); // the deleted point or the straightened handle is no longer here
 }

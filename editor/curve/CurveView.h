@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/look/UiCaches.h"
 #include "shapes/CurveTables.h"
 #include "shapes/ShapeData.h"
 
@@ -10,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class UvoAudioProcessor;
+class EditorModel;
 struct VersionedTable;
 struct LiquidBody;
 
@@ -22,12 +23,12 @@ struct LiquidBody;
 // Background/grid and curve/points/texts are two cached images rendered at the physical pixel
 // scale; only the liquid, the pulse and the playhead are drawn on every paint.
 //
-// Message thread only. The custom curve, its table and version are read through the processor's
+// Message thread only. The custom curve, its table and version are read through the model's
 // read interface and changed only through its store operations.
 class CurveView : public juce::Component
 {
 public:
-    explicit CurveView(UvoAudioProcessor& processor);
+    explicit CurveView(EditorModel& model);
     ~CurveView() override;
 
     void mouseMove(const juce::MouseEvent& e) override;
@@ -107,7 +108,8 @@ public:
         const juce::Image* image = nullptr;
         float scale = 0.0f;
         juce::Point<float> origin;
-        // Changes whenever the image's pixels change.
+        // Changes whenever the image's pixels change; 0 (no version) counts as changed on
+        // every paint.
         juce::uint32 version = 0;
     };
     std::function<Backdrop()> backdropProvider;
@@ -145,10 +147,19 @@ private:
     void paintHandles(juce::Graphics& g);
     void paintPoints(juce::Graphics& g);
     void commitShape(const Uvo::ShapeData& shape);
+    // Hands a step of this view's open gesture to the store. False when the gesture was closed
+    // meanwhile by another change of the curve (undo, a menu, a restore...): the drag then
+    // stops, and the curve stays as that change left it.
+    bool commitStep(const Uvo::ShapeData& shape);
     void grab(int kind, int index, juce::Point<float> position);
+    void stopDrag();
+    // Stops the drag when the store no longer has this view's gesture open.
+    void dropClosedGesture();
     // The hover state, cursor and highlight for what lies under a position (edit mode).
     void updateHover(juce::Point<float> position);
     void openGesture();
+    juce::Rectangle<int> layerPixelBounds(float scale) const noexcept;
+    bool layerIsStale(const juce::Image& image, float layerScale, bool dirty, float scale) const noexcept;
     void prepareLayerImage(juce::Image& image, float scale) const;
 
     // Areas of the live elements, in view coordinates, for repainting only what moved.
@@ -157,7 +168,7 @@ private:
     float liquidSurface() const noexcept;
     void repaintMovedParts(bool pulseShown);
 
-    UvoAudioProcessor& processor;
+    EditorModel& model;
     int32_t cachedCurve = -1;
     int32_t cachedRate = -1;
     int32_t cachedGrid = -1;
@@ -189,8 +200,10 @@ private:
     juce::Point<float> dragStartPosition;
     float dragStartCurvature = 0.0f;
     bool dragging = false;
-    // This view opened a gesture in the store (beginShapeEdit) that it has not closed yet.
+    // This view opened a gesture in the store (beginShapeEdit) that it has not closed yet, and
+    // the id the store gave it.
     bool gestureOpen = false;
+    int gestureId = 0;
     juce::String topLabel { "100 %" };
     juce::String bottomLabel { "0 %" };
     juce::String helpText;
@@ -221,6 +234,11 @@ private:
     // Message-side copies read through the store's interface when the paths are rebuilt.
     std::unique_ptr<VersionedTable> customTableCopy;
     Uvo::ShapeData shownShape;
+
+    // The painters' own paths and fills, reused from paint to paint.
+    juce::Path handlePath, dropPath;
+    ReusableGradient gridFill, curveAreaFill, dropFill;
+    DrawingScratch liquidScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CurveView)
 };

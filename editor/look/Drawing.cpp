@@ -62,6 +62,12 @@ juce::String toUpperFrench(const juce::String& text)
 
 void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize)
 {
+    ReusableGradient sheen;
+    drawGlassCard(g, area, cornerSize, sheen);
+}
+
+void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, ReusableGradient& sheen)
+{
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
     g.setColour(Palette::white.withAlpha((juce::uint8) 9));
@@ -70,8 +76,8 @@ void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerS
     {
         juce::Graphics::ScopedSaveState state(g);
         g.reduceClipRegion(juce::roundToInt(x), juce::roundToInt(y), juce::roundToInt(w), 40);
-        setCachedGradient(g, 1, Palette::white.withAlpha((juce::uint8) 10), { 0.0f, y },
-                          juce::Colours::transparentWhite, { 0.0f, y + 40.0f }, false);
+        sheen.apply(g, Palette::white.withAlpha((juce::uint8) 10), { 0.0f, y }, juce::Colours::transparentWhite,
+                    { 0.0f, y + 40.0f }, false);
         g.fillRoundedRectangle(area, cornerSize);
     }
 
@@ -82,23 +88,29 @@ void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerS
 
 void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
 {
+    DrawingScratch scratch;
+    drawLiquidBackground(g, area, scratch);
+}
+
+void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area, DrawingScratch& scratch)
+{
     const auto t = animationClock();
     const auto w = area.getWidth(), h = area.getHeight();
 
     if (!std::isfinite(w) || !std::isfinite(h) || w < 0.0f || w > 1.0e5f)
         return;
 
-    setCachedGradient(g, 0, backgroundTop, { 0.0f, 0.0f }, backgroundBottom, { 0.0f, h }, false);
+    scratch.gradient.apply(g, backgroundTop, { 0.0f, 0.0f }, backgroundBottom, { 0.0f, h }, false);
     g.fillAll();
 
     const auto cx = w * (0.5f + 0.35f * std::sin(0.07f * t));
-    setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8) 26), { cx, -40.0f },
-                      Palette::accent.withAlpha((juce::uint8) 0), { cx + 320.0f, 140.0f }, true);
+    scratch.gradient.apply(g, Palette::accent.withAlpha((juce::uint8) 26), { cx, -40.0f },
+                           Palette::accent.withAlpha((juce::uint8) 0), { cx + 320.0f, 140.0f }, true);
     g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, w, h));
 
     // a point every 8 units, from x = 0 while x <= w + 8
     const auto numPoints = (int) std::floor((w + 8.0f) / 8.0f) + 1;
-    auto& path = scratchPaths()[1];
+    auto& path = scratch.path;
 
     // Four slow waves, each lower, taller, tighter and faster than the one
     // before; a second, shorter ripple on each keeps them from looking regular.
@@ -124,8 +136,8 @@ void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area)
         path.lineTo(w + 8.0f, h);
         path.closeSubPath();
 
-        setCachedGradient(g, 0, Palette::accent.withAlpha((juce::uint8) 11), { 0.0f, base - amp },
-                          Palette::deep.withAlpha((juce::uint8) 0), { 0.0f, h }, false);
+        scratch.gradient.apply(g, Palette::accent.withAlpha((juce::uint8) 11), { 0.0f, base - amp },
+                               Palette::deep.withAlpha((juce::uint8) 0), { 0.0f, h }, false);
 
         if (canFill(g, path))
             g.fillPath(path);
@@ -196,6 +208,13 @@ juce::PixelARGB LiquidBody::pixelAt(int layer, float y) const noexcept
 void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                 juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight)
 {
+    DrawingScratch scratch;
+    fillLiquid(g, area, level, time, phase, surfaceColour, bottomColour, waveHeight, scratch);
+}
+
+void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
+                juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight, DrawingScratch& scratch)
+{
     if (!(level > 0.001f))
         return;
 
@@ -208,7 +227,7 @@ void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, flo
 
     // a point every 2 units, from x - 2 while X <= x + w + 2
     const auto numPoints = (int) std::floor((w + 4.0f) / 2.0f) + 1;
-    auto& path = scratchPaths()[0];
+    auto& path = scratch.path;
 
     for (int k = 0; k < 2; ++k)
     {
@@ -229,8 +248,8 @@ void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, flo
         path.lineTo(x + w + 2.0f, bottom + 2.0f);
         path.closeSubPath();
 
-        setCachedGradient(g, 0, scaleAlpha(surfaceColour, alphaFactor), { 0.0f, surface },
-                          scaleAlpha(bottomColour, alphaFactor), { 0.0f, bottom }, false);
+        scratch.gradient.apply(g, scaleAlpha(surfaceColour, alphaFactor), { 0.0f, surface },
+                               scaleAlpha(bottomColour, alphaFactor), { 0.0f, bottom }, false);
 
         if (canFill(g, path))
             g.fillPath(path);

@@ -1,16 +1,24 @@
 #pragma once
 
+#include "editor/look/UiCaches.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // Upper-cases a text for display. é è ê à â ç ù û î ô always come out as their capitals,
 // whatever the platform's own upper-casing does with them.
 juce::String toUpperFrench(const juce::String& text);
 
+// The painters below draw with a path or gradient fill that their caller owns and passes in,
+// so that a steady painter allocates nothing. The forms without it build theirs afresh: for
+// a drawing made once.
+
 // A translucent card with a sheen on its top 40 units and a thin outline.
+void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, ReusableGradient& sheen);
 void drawGlassCard(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize);
 
 // The animated backdrop: dark gradient, a drifting glow and four slow waves.
 // The area's top-left corner is the origin of g (pass local bounds).
+void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area, DrawingScratch& scratch);
 void drawLiquidBackground(juce::Graphics& g, juce::Rectangle<float> area);
 
 // One rising speck of drawParticles at the animation time t, in an area w x h.
@@ -32,6 +40,8 @@ void drawParticles(juce::Graphics& g, juce::Rectangle<float> area);
 // Fills `area` up to `level` (0..1 of its height) with two moving wave surfaces.
 // time is the animation clock in seconds, phase shifts both waves (radians), waveHeight is
 // the wave amplitude. The shape reaches 2 units past the left, right and bottom edges.
+void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
+                juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight, DrawingScratch& scratch);
 void fillLiquid(juce::Graphics& g, juce::Rectangle<float> area, float level, float time, float phase,
                 juce::Colour surfaceColour, juce::Colour bottomColour, float waveHeight);
 

@@ -39,6 +39,13 @@ LiquidKnobGeometry liquidKnobGeometry(int x, int y, int width, int height, float
 
 void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const LiquidKnobLook& look)
 {
+    LiquidKnobScratch scratch;
+    drawLiquidKnob(g, x, y, width, height, look, scratch);
+}
+
+void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const LiquidKnobLook& look,
+                    LiquidKnobScratch& scratch)
+{
     const auto geo = liquidKnobGeometry(x, y, width, height, look.maxSize);
     const auto cx = geo.centreX, cy = geo.centreY, r = geo.ringRadius;
     const auto large = geo.large;
@@ -50,9 +57,7 @@ void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, cons
     const auto pos = std::isfinite(look.sliderPos) ? juce::jlimit(0.0f, 1.0f, look.sliderPos) : 0.0f;
     const auto start = look.startAngle, end = look.endAngle;
     const auto v = start + pos * (end - start);
-    auto& paths = scratchPaths();
-
-    auto& track = paths[2];
+    auto& track = scratch.track;
     track.clear();
     track.addCentredArc(cx, cy, r, r, 0.0f, start, end, true);
     g.setColour(Palette::white.withAlpha((juce::uint8) 20));
@@ -63,7 +68,7 @@ void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, cons
 
     if (std::abs(v - reference) > 0.001f)
     {
-        auto& arc = paths[3];
+        auto& arc = scratch.arc;
         arc.clear();
         arc.addCentredArc(cx, cy, r, r, 0.0f, juce::jmin(v, reference), juce::jmax(v, reference), true);
 
@@ -83,19 +88,19 @@ void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, cons
 
     const juce::Rectangle<float> body(cx - b, cy - b, 2.0f * b, 2.0f * b);
 
-    setCachedGradient(g, 2, knobBodyTop, { 0.0f, cy - b }, knobBodyBottom, { 0.0f, cy + b }, false);
+    scratch.body.apply(g, knobBodyTop, { 0.0f, cy - b }, knobBodyBottom, { 0.0f, cy + b }, false);
     g.fillEllipse(body);
 
     {
         juce::Graphics::ScopedSaveState state(g);
-        auto& clip = paths[4];
+        auto& clip = scratch.clip;
         clip.clear();
         clip.addEllipse(body);
         g.reduceClipRegion(clip);
 
         const auto waveHeight = (large ? 1.8f : 1.0f) * (look.hot ? 2.2f : 1.2f);
         fillLiquid(g, body, 0.06f + 0.9f * pos, look.time, look.phase, Palette::accent.withAlpha((juce::uint8) 191),
-                   Palette::deep.withAlpha((juce::uint8) 89), waveHeight);
+                   Palette::deep.withAlpha((juce::uint8) 89), waveHeight, scratch.liquid);
     }
 
     if (look.bipolar && 2.0f * b > 4.0f)
@@ -188,7 +193,7 @@ void LiquidLook::drawComboBox(juce::Graphics& g, int width, int height, bool /*i
 
     const auto ax = (float) width - 11.0f;
     const auto cy = (float) height / 2.0f;
-    auto& arrow = scratchPaths()[2];
+    auto& arrow = comboArrow;
     arrow.clear();
     arrow.startNewSubPath(ax - 3.0f, cy - 1.5f);
     arrow.lineTo(ax, cy + 1.5f);
@@ -230,7 +235,7 @@ void LiquidLook::drawRotarySlider(juce::Graphics& g, int x, int y, int width, in
     look.phase = phaseOf(slider);
     look.time = animationClock();
 
-    drawLiquidKnob(g, x, y, width, height, look);
+    drawLiquidKnob(g, x, y, width, height, look, knobScratch);
 }
 
 juce::Label* LiquidLook::createSliderTextBox(juce::Slider& slider)

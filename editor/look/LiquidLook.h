@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look/UiCaches.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Geometry of one knob drawn in the area (x, y, width, height) with a diameter cap.
@@ -27,7 +29,18 @@ struct LiquidKnobLook
     float time = 0.0f;  // animation clock, seconds
 };
 
-// Draws the liquid knob: track, value arc, body, liquid, centre line, highlight, pointer.
+// The paths and fills that a knob painter clears and refills on every paint.
+struct LiquidKnobScratch
+{
+    juce::Path track, arc, clip;
+    ReusableGradient body;
+    DrawingScratch liquid;
+};
+
+// Draws the liquid knob: track, value arc, body, liquid, centre line, highlight, pointer. The
+// form without scratch builds its paths afresh, for a knob drawn once.
+void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const LiquidKnobLook& look,
+                    LiquidKnobScratch& scratch);
 void drawLiquidKnob(juce::Graphics& g, int x, int y, int width, int height, const LiquidKnobLook& look);
 
 // The look-and-feel of the whole interface: stock component colours, popup menus, combo
@@ -56,4 +69,9 @@ public:
 
     // Wave offset of a knob: constant for its lifetime, different between neighbours.
     static float phaseOf(const juce::Component&);
+
+private:
+    // Reused by every knob and combo box drawn with this look, one at a time.
+    LiquidKnobScratch knobScratch;
+    juce::Path comboArrow;
 };

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-int openEditorCount = 0;
-
 namespace
 {
+int openEditorCount = 0;
+int gradientsBuilt = 0;
 bool clockOverridden = false;
 double clockOverrideSeconds = 0.0;
 } // namespace
@@ -34,26 +34,14 @@ juce::Font cachedFont(float height, juce::uint8 styleFlags, float extraKerning)
     return font;
 }
 
-std::array<juce::Path, numScratchPaths>& scratchPaths()
+void ReusableGradient::apply(juce::Graphics& g, juce::Colour colour1, juce::Point<float> point1, juce::Colour colour2,
+                             juce::Point<float> point2, bool isRadial)
 {
-    static std::array<juce::Path, numScratchPaths> paths;
-    return paths;
-}
-
-std::array<std::unique_ptr<juce::FillType>, numGradientSlots>& gradientSlots()
-{
-    static std::array<std::unique_ptr<juce::FillType>, numGradientSlots> slots;
-    return slots;
-}
-
-void setCachedGradient(juce::Graphics& g, int slot, juce::Colour colour1, juce::Point<float> point1,
-                       juce::Colour colour2, juce::Point<float> point2, bool isRadial)
-{
-    jassert(slot >= 0 && slot < numGradientSlots);
-    auto& fill = gradientSlots()[(size_t) juce::jlimit(0, numGradientSlots - 1, slot)];
-
     if (fill == nullptr || fill->gradient == nullptr)
+    {
         fill = std::make_unique<juce::FillType>(juce::ColourGradient(colour1, point1, colour2, point2, isRadial));
+        ++gradientsBuilt;
+    }
 
     auto& gradient = *fill->gradient;
     gradient.point1 = point1;
@@ -65,6 +53,10 @@ void setCachedGradient(juce::Graphics& g, int slot, juce::Colour colour1, juce::
     g.setFillType(*fill);
 }
 
+int ReusableGradient::builtInProcess() noexcept { return gradientsBuilt; }
+
+int openEditorWindows() noexcept { return openEditorCount; }
+
 void releaseUiCaches()
 {
     --openEditorCount;
@@ -75,12 +67,6 @@ void releaseUiCaches()
     openEditorCount = 0;
 
     std::vector<FontCacheEntry>().swap(fontCache());
-
-    for (auto& path : scratchPaths())
-        path = juce::Path();
-
-    for (auto& fill : gradientSlots())
-        fill.reset();
 }
 
 UiCacheGuard::UiCacheGuard() { ++openEditorCount; }

@@ -6,8 +6,9 @@
 #include <memory>
 #include <vector>
 
-// Process-wide drawing caches shared by every editor window. Message thread only.
-// Painters take fonts, paths and gradient fills from here so that a steady interface
+// The font cache that every editor window shares, released with the last window, and the
+// reusable drawing objects that each painter owns. Message thread only. Painters take fonts
+// from the cache and keep their own paths and gradient fills, so that a steady interface
 // builds no new font, path or gradient object per paint.
 
 struct FontCacheEntry
@@ -25,28 +26,37 @@ std::vector<FontCacheEntry>& fontCache();
 // (within 0.001); built and cached on a miss.
 juce::Font cachedFont(float height, juce::uint8 styleFlags, float extraKerning);
 
-// Eight reusable paths. Fixed owners per index:
-// 0 fillLiquid; 1 drawLiquidBackground; 2 LiquidLook combo box / rotary slider and the curve view
-// overlay; 3, 4 LiquidLook rotary slider; 5 live wave, PillButton, curve view; 6 PillButton and
-// the curve strip; 7 free. Clear the path before refilling it.
-constexpr int numScratchPaths = 8;
-std::array<juce::Path, numScratchPaths>& scratchPaths();
+// A two-stop gradient fill that one painter owns and edits in place: built on first use, then
+// only its points, radial flag and colours change, so painting with it allocates nothing.
+class ReusableGradient
+{
+public:
+    // Makes the gradient the current fill of g. The context copies the fill, so a later
+    // change does not alter what was drawn.
+    void apply(juce::Graphics& g, juce::Colour colour1, juce::Point<float> point1, juce::Colour colour2,
+               juce::Point<float> point2, bool isRadial);
 
-// Eight gradient fill slots, each empty until first used. Fixed owners per slot:
-// 0 drawLiquidBackground and fillLiquid; 1 drawGlassCard; 2 LiquidLook rotary slider;
-// 3 PillButton and PillGroup; 4 free; 5, 6, 7 the curve view.
-constexpr int numGradientSlots = 8;
-std::array<std::unique_ptr<juce::FillType>, numGradientSlots>& gradientSlots();
+    const juce::FillType* get() const noexcept { return fill.get(); }
 
-// Edits the two-stop gradient of `slot` in place and makes it the current fill of g.
-// A slot outside 0..7 is clamped into range.
-void setCachedGradient(juce::Graphics& g, int slot, juce::Colour colour1, juce::Point<float> point1,
-                       juce::Colour colour2, juce::Point<float> point2, bool isRadial);
+    // Gradient fills built so far in the process, by every painter: a steady paint adds none.
+    static int builtInProcess() noexcept;
 
-// Number of editor windows open in the process.
-extern int openEditorCount;
+private:
+    std::unique_ptr<juce::FillType> fill;
+};
 
-// Closes one editor: when it was the last one, every cache is emptied and its storage freed.
+// A path and a gradient fill that one painter clears and refills on every paint.
+struct DrawingScratch
+{
+    juce::Path path;
+    ReusableGradient gradient;
+};
+
+// Number of editor windows open in the process, counted by their UiCacheGuards.
+int openEditorWindows() noexcept;
+
+// Closes one editor: when it was the last one, the font cache is emptied and its storage freed.
+// A close without an open leaves nothing for a later editor to pay.
 void releaseUiCaches();
 
 // Held by each editor window for its whole life, declared before its main panel.

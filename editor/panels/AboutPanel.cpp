@@ -1,8 +1,9 @@
 #include "editor/panels/AboutPanel.h"
 
+#include "editor/ProductInfo.h"
 #include "editor/SystemShell.h"
 #include "editor/look/Palette.h"
-#include "editor/panels/OverlayInput.h"
+#include "editor/look/UiCaches.h"
 
 #include "UvoResources.h"
 
@@ -15,8 +16,6 @@ constexpr int logoWidth = 110;
 constexpr int logoHeight = 103;
 constexpr int cardChrome = 100; // title band above the text, button row below it
 
-const juce::Colour backdropColour { 0xc0010508u };
-const juce::Colour cardColour { 0xf40a1d26u };
 const juce::Colour versionColour { 0xff6f8f9bu };
 
 juce::String utf8(const char* text) { return juce::String::fromUTF8(text); }
@@ -36,10 +35,27 @@ int oneColumnGap(int panelHeight, const std::vector<int>& heights)
 }
 } // namespace
 
-AboutPanel::AboutPanel(const juce::String& name, const juce::String& versionText, std::function<void()> closeCallback)
-    : productName(name), version(versionText), onClose(std::move(closeCallback))
+OverlayCard::Style aboutCardStyle()
 {
-    setWantsKeyboardFocus(true);
+    OverlayCard::Style style;
+    style.backdrop = juce::Colour(0xc0010508u);
+    style.card = juce::Colour(0xf40a1d26u);
+    style.outline = Palette::accent.withAlpha((juce::uint8) 0x73);
+    // 0.3 and 0.45, 0.05 and 0.1 of full opacity, rounded to the nearest byte, halves to even.
+    style.primaryFill = Palette::accent.withAlpha((juce::uint8) 0x4c);
+    style.primaryFillLit = Palette::accent.withAlpha((juce::uint8) 0x73);
+    style.secondaryFill = Palette::white.withAlpha((juce::uint8) 0x0d);
+    style.secondaryFillLit = Palette::white.withAlpha((juce::uint8) 0x1a);
+    style.primaryOutline = Palette::accent;
+    style.secondaryOutline = Palette::white.withAlpha((juce::uint8) 0x40);
+    style.labelColour = Palette::white;
+    style.labelFont = cachedFont(9.5f, (juce::uint8) juce::Font::bold, 0.15f);
+    return style;
+}
+
+AboutPanel::AboutPanel(const juce::String& name, const juce::String& versionText, std::function<void()> closeCallback)
+    : OverlayCard(aboutCardStyle()), productName(name), version(versionText), onClose(std::move(closeCallback))
+{
     setBufferedToImage(true);
     setOpaque(false);
 
@@ -49,19 +65,12 @@ AboutPanel::AboutPanel(const juce::String& name, const juce::String& versionText
 
 AboutPanel::~AboutPanel() = default;
 
-juce::Font AboutPanel::makeFont(float height, int styleFlags, float extraKerning)
-{
-    juce::Font font(height, styleFlags);
-    font.setExtraKerningFactor(extraKerning);
-    return font;
-}
-
 juce::URL AboutPanel::licencePage() { return juce::URL("https://www.gnu.org/licenses/agpl-3.0.html"); }
 
 std::vector<AboutPanel::Paragraph> AboutPanel::makeParagraphs(const juce::String& name, const juce::String& versionText)
 {
     const auto body = Palette::white.withAlpha((juce::uint8) 0xd9);
-    const auto archive = name.replace(" ", "-") + "-" + versionText + "-source.zip";
+    const auto archive = ProductInfo::sourceArchiveName(name, versionText);
 
     std::vector<Paragraph> list;
     const auto add = [&list](const juce::String& text, float height, bool bold, juce::Colour colour) {
@@ -208,7 +217,8 @@ void AboutPanel::layoutText(int width)
     {
         juce::AttributedString text;
         text.append(paragraph.text,
-                    makeFont(paragraph.fontHeight, paragraph.bold ? juce::Font::bold : juce::Font::plain, 0.0f),
+                    cachedFont(paragraph.fontHeight,
+                               (juce::uint8)(paragraph.bold ? juce::Font::bold : juce::Font::plain), 0.0f),
                     paragraph.colour);
 
         juce::TextLayout laidOut;
@@ -243,30 +253,21 @@ void AboutPanel::resized()
 
     const auto result = computeLayout(w, h, heights, twoColumns);
     layoutBounds = result.paragraphs;
-    cardBounds = result.card;
-    licenceBounds = result.licence;
-    closeBounds = result.close;
+    setCardLayout(result.card, result.licence, result.close);
     logoBounds = result.logo;
     paragraphGap = result.gap;
 }
 
-void AboutPanel::paint(juce::Graphics& g)
+void AboutPanel::paintCard(juce::Graphics& g)
 {
-    g.fillAll(backdropColour);
-
-    g.setColour(cardColour);
-    g.fillRoundedRectangle(cardBounds.toFloat(), 10.0f);
-    g.setColour(Palette::accent.withAlpha((juce::uint8) 0x73));
-    g.drawRoundedRectangle(overlay::halfInset(cardBounds), 10.0f, 1.2f);
-
-    const juce::Rectangle<int> titleBox(cardBounds.getX() + 22, cardBounds.getY() + 14,
-                                        juce::jmax(cardBounds.getWidth() - 44, 0), 22);
+    const auto card = getCardBounds();
+    const juce::Rectangle<int> titleBox(card.getX() + 22, card.getY() + 14, juce::jmax(card.getWidth() - 44, 0), 22);
     g.setColour(Palette::accent);
-    g.setFont(makeFont(11.0f, juce::Font::bold, 0.25f));
+    g.setFont(cachedFont(11.0f, (juce::uint8) juce::Font::bold, 0.25f));
     g.drawText(productName.toUpperCase(), titleBox, juce::Justification::centredLeft, true);
 
     g.setColour(versionColour);
-    g.setFont(makeFont(9.0f, juce::Font::plain, 0.05f));
+    g.setFont(cachedFont(9.0f, (juce::uint8) juce::Font::plain, 0.05f));
     g.drawText("v" + version, titleBox, juce::Justification::centredRight, true);
 
     for (size_t i = 0; i < layouts.size() && i < layoutBounds.size(); ++i)
@@ -274,102 +275,13 @@ void AboutPanel::paint(juce::Graphics& g)
 
     if (logo.isValid())
         g.drawImage(logo, logoBounds.toFloat(), juce::RectanglePlacement::centred);
-
-    drawButton(g, licenceBounds, "LICENCE", false, hovered == hoveredLicence);
-    drawButton(g, closeBounds, "FERMER", true, hovered == hoveredClose);
-}
-
-void AboutPanel::drawButton(juce::Graphics& g, juce::Rectangle<int> area, const juce::String& label, bool primary,
-                            bool lit)
-{
-    if (area.getWidth() <= 0 || area.getHeight() <= 0)
-        return;
-
-    const auto pill = overlay::halfInset(area);
-    const auto corner = pill.getHeight() / 2.0f;
-
-    if (primary)
-        g.setColour(Palette::accent.withAlpha((juce::uint8)(lit ? 0x73 : 0x4c)));
-    else
-        g.setColour(Palette::white.withAlpha((juce::uint8)(lit ? 0x1a : 0x0d)));
-    g.fillRoundedRectangle(pill, corner);
-
-    g.setColour(primary ? Palette::accent : Palette::white.withAlpha((juce::uint8) 0x40));
-    g.drawRoundedRectangle(pill, corner, 1.0f);
-
-    g.setColour(Palette::white);
-    g.setFont(makeFont(9.5f, juce::Font::bold, 0.15f));
-    g.drawText(label, area, juce::Justification::centred, true);
 }
 
 void AboutPanel::close()
 {
-    if (closing)
-        return;
-
-    closing = true;
-    setVisible(false);
-
-    if (onClose != nullptr)
+    if (finish() && onClose != nullptr)
         onClose();
 }
 
-void AboutPanel::mouseMove(const juce::MouseEvent& event)
-{
-    const auto point = event.getPosition();
-    const auto now = licenceBounds.contains(point) ? hoveredLicence
-                     : closeBounds.contains(point) ? hoveredClose
-                                                   : hoveredNone;
-    if (now != hovered)
-    {
-        hovered = now;
-        repaint();
-    }
-}
-
-void AboutPanel::mouseExit(const juce::MouseEvent&)
-{
-    if (hovered != hoveredNone)
-    {
-        hovered = hoveredNone;
-        repaint();
-    }
-}
-
-void AboutPanel::mouseDown(const juce::MouseEvent& event)
-{
-    const auto point = event.getPosition();
-
-    if (licenceBounds.contains(point))
-        SystemShell::openWebPage(licencePage()); // nothing to report when no browser opens
-    else if (closeBounds.contains(point))
-        close();
-    else if (!cardBounds.contains(point))
-        close();
-}
-
-bool AboutPanel::keyPressed(const juce::KeyPress& key)
-{
-    const auto plain = overlay::isPlainKey(key);
-
-    if (plain && (key.getKeyCode() == juce::KeyPress::escapeKey || key.getKeyCode() == juce::KeyPress::returnKey))
-    {
-        close();
-        return true;
-    }
-
-    return false;
-}
-
-void AboutPanel::parentHierarchyChanged()
-{
-    if (!isShowing())
-        return;
-
-    juce::MessageManager::callAsync(
-        [safe = juce::Component::SafePointer<AboutPanel>(this)]
-        {
-            if (safe != nullptr && safe->isShowing())
-                safe->grabKeyboardFocus();
-        });
-}
+// The licence page opens each time; nothing to report when no browser opens.
+void AboutPanel::secondaryPressed() { SystemShell::openWebPage(licencePage()); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/panels/OverlayCard.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -10,14 +12,13 @@
 // privacy, source code and trademarks, the wave-mark logo, and the buttons LICENCE (opens the
 // licence text in the browser) and FERMER. FERMER, a click on the backdrop, Escape or Return
 // close it: it hides, calls onClose once, and waits for its owner to remove it.
-class AboutPanel : public juce::Component
+class AboutPanel : public OverlayCard
 {
 public:
     enum HoveredButton
     {
-        hoveredNone = 0,
-        hoveredLicence = 1,
-        hoveredClose = 2
+        hoveredLicence = hoveredSecondary,
+        hoveredClose = hoveredPrimary
     };
 
     struct Paragraph
@@ -43,12 +44,6 @@ public:
     AboutPanel(const juce::String& productName, const juce::String& version, std::function<void()> onClose);
     ~AboutPanel() override;
 
-    void mouseMove(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void parentHierarchyChanged() override;
-    void paint(juce::Graphics&) override;
-    bool keyPressed(const juce::KeyPress&) override;
     void resized() override;
 
     // Hides the panel and calls onClose, the first time only.
@@ -64,9 +59,6 @@ public:
     // The whole layout, from heights laid out at the width the column count asks for.
     static Layout computeLayout(int panelWidth, int panelHeight, const std::vector<int>& heights, bool twoColumns);
 
-    // A font of the default typeface; the panel keeps out of the shared font cache.
-    static juce::Font makeFont(float height, int styleFlags, float extraKerning);
-
     // The eight paragraphs for a product name and version, in display order.
     static std::vector<Paragraph> makeParagraphs(const juce::String& productName, const juce::String& version);
 
@@ -75,18 +67,23 @@ public:
 
     const std::vector<Paragraph>& getParagraphs() const noexcept { return paragraphs; }
     const std::vector<juce::Rectangle<int>>& getParagraphBounds() const noexcept { return layoutBounds; }
-    juce::Rectangle<int> getCardBounds() const noexcept { return cardBounds; }
-    juce::Rectangle<int> getLicenceBounds() const noexcept { return licenceBounds; }
-    juce::Rectangle<int> getCloseBounds() const noexcept { return closeBounds; }
+    juce::Rectangle<int> getLicenceBounds() const noexcept { return getSecondaryBounds(); }
+    juce::Rectangle<int> getCloseBounds() const noexcept { return getPrimaryBounds(); }
     juce::Rectangle<int> getLogoBounds() const noexcept { return logoBounds; }
     int getParagraphGap() const noexcept { return paragraphGap; }
     const juce::Image& getLogo() const noexcept { return logo; }
-    bool isClosing() const noexcept { return closing; }
-    int getHovered() const noexcept { return hovered; }
 
 private:
+    void paintCard(juce::Graphics&) override;
+    juce::String primaryLabel() const override { return "FERMER"; }
+    juce::String secondaryLabel() const override { return "LICENCE"; }
+    void primaryPressed() override { close(); }
+    void secondaryPressed() override;
+    void backdropPressed() override { close(); }
+    void returnPressed() override { close(); }
+    void escapePressed() override { close(); }
+
     void layoutText(int width);
-    void drawButton(juce::Graphics&, juce::Rectangle<int> area, const juce::String& label, bool primary, bool lit);
 
     juce::String productName;
     juce::String version;
@@ -94,14 +91,9 @@ private:
     std::vector<Paragraph> paragraphs;
     std::vector<juce::TextLayout> layouts;
     std::vector<juce::Rectangle<int>> layoutBounds;
-    juce::Rectangle<int> cardBounds;
-    juce::Rectangle<int> licenceBounds;
-    juce::Rectangle<int> closeBounds;
     juce::Rectangle<int> logoBounds;
     juce::Image logo;
     int paragraphGap = 8;
-    bool closing = false;
-    int hovered = hoveredNone;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AboutPanel)
 };

@@ -1,8 +1,8 @@
 #include "editor/panels/ShapeSavePanel.h"
 
+#include "editor/ShapeMenu.h"
 #include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
-#include "editor/panels/OverlayInput.h"
 #include "shapes/UserShapes.h"
 
 namespace
@@ -10,17 +10,28 @@ namespace
 constexpr juce::uint8 plainStyle = (juce::uint8) juce::Font::plain;
 constexpr juce::uint8 boldStyle = (juce::uint8) juce::Font::bold;
 
-const juce::Colour backdropColour { 0xb0010508u };
-const juce::Colour cardColour { 0xf20a1d26u };
-
+OverlayCard::Style saveCardStyle()
+{
+    OverlayCard::Style style;
+    style.backdrop = juce::Colour(0xb0010508u);
+    style.card = juce::Colour(0xf20a1d26u);
+    style.outline = Palette::accent.withAlpha((juce::uint8) 0x73);
+    style.primaryFill = Palette::accent.withAlpha(0.3f);
+    style.primaryFillLit = Palette::accent.withAlpha(0.45f);
+    style.secondaryFill = Palette::white.withAlpha(0.05f);
+    style.secondaryFillLit = Palette::white.withAlpha(0.1f);
+    style.primaryOutline = Palette::accent;
+    style.secondaryOutline = Palette::white.withAlpha((juce::uint8) 0x40);
+    style.labelColour = Palette::white;
+    style.labelFont = cachedFont(10.0f, boldStyle, 0.15f);
+    return style;
+}
 } // namespace
 
 ShapeSavePanel::ShapeSavePanel(const Uvo::ShapeData& shapeToSave, const juce::String& initialName,
                                ResultCallback callback)
-    : shape(shapeToSave), onResult(std::move(callback))
+    : OverlayCard(saveCardStyle()), shape(shapeToSave), onResult(std::move(callback))
 {
-    setWantsKeyboardFocus(true);
-
     nameEditor.setFont(cachedFont(14.0f, boldStyle, 0.0f));
     nameEditor.setJustification(juce::Justification::centredLeft);
     nameEditor.setIndents(10, 6);
@@ -46,6 +57,15 @@ ShapeSavePanel::ShapeSavePanel(const Uvo::ShapeData& shapeToSave, const juce::St
 
 juce::String ShapeSavePanel::currentName() const { return Uvo::legalShapeName(nameEditor.getText()); }
 
+juce::String ShapeSavePanel::noteText() const
+{
+    if (nameExists)
+        return juce::String::fromUTF8("Ce nom existe d\xc3\xa9j\xc3\xa0 : la courbe sera remplac\xc3\xa9"
+                                      "e.");
+
+    return "Dossier : " + userShapeFolderText();
+}
+
 void ShapeSavePanel::refreshNameExists()
 {
     const auto name = currentName();
@@ -55,16 +75,13 @@ void ShapeSavePanel::refreshNameExists()
 
 void ShapeSavePanel::report(bool saved, const juce::String& name)
 {
-    closing = true;
-    setVisible(false);
-
     if (onResult != nullptr)
         onResult(saved, name);
 }
 
 void ShapeSavePanel::confirm()
 {
-    if (closing)
+    if (isClosing())
         return;
 
     const auto name = currentName();
@@ -86,154 +103,49 @@ void ShapeSavePanel::confirm()
         return;
     }
 
-    // Flagged before the write, so nothing the write or the callback sets off reports again.
-    closing = true;
+    // Closed before the write, so nothing the write or the callback sets off reports again.
+    finish();
     const auto saved = Uvo::saveUserShape(name, shape);
     report(saved, name);
 }
 
 void ShapeSavePanel::cancel()
 {
-    if (closing)
-        return;
-
-    report(false, {});
+    if (finish())
+        report(false, {});
 }
 
-bool ShapeSavePanel::keyPressed(const juce::KeyPress& key)
+void ShapeSavePanel::takeFocus()
 {
-    // Reached when the panel itself holds the focus (after a click in the card): Return and
-    // Escape act as they do in the name editor rather than travel on to the host.
-    const auto code = key.getKeyCode();
-
-    if ((code == juce::KeyPress::returnKey || code == juce::KeyPress::escapeKey) && overlay::isPlainKey(key))
-    {
-        if (code == juce::KeyPress::returnKey)
-            confirm();
-        else
-            cancel();
-
-        return true;
-    }
-
-    return false;
-}
-
-void ShapeSavePanel::mouseDown(const juce::MouseEvent& event)
-{
-    const auto point = event.getPosition();
-
-    if (confirmBounds.contains(point))
-        confirm();
-    else if (cancelBounds.contains(point))
-        cancel();
-    else if (!cardBounds.contains(point))
-        cancel();
-}
-
-void ShapeSavePanel::mouseMove(const juce::MouseEvent& event)
-{
-    const auto point = event.getPosition();
-    const auto now = cancelBounds.contains(point) ? 1 : confirmBounds.contains(point) ? 2 : 0;
-
-    if (now != hovered)
-    {
-        hovered = now;
-        repaint();
-    }
-}
-
-void ShapeSavePanel::mouseExit(const juce::MouseEvent&)
-{
-    if (hovered != 0)
-    {
-        hovered = 0;
-        repaint();
-    }
-}
-
-void ShapeSavePanel::parentHierarchyChanged()
-{
-    if (!isShowing())
-        return;
-
-    juce::MessageManager::callAsync(
-        [safe = juce::Component::SafePointer<ShapeSavePanel>(this)]
-        {
-            if (safe == nullptr || !safe->isShowing())
-                return;
-
-            safe->nameEditor.grabKeyboardFocus();
-            safe->nameEditor.selectAll();
-        });
+    nameEditor.grabKeyboardFocus();
+    nameEditor.selectAll();
 }
 
 void ShapeSavePanel::resized()
 {
     const auto c = getWidth() / 2;
 
-    cardBounds = { c - 170, 80, 340, 128 };
     nameEditor.setBounds(c - 152, 116, 304, 30);
-    cancelBounds = { c - 152, 168, 110, 26 };
-    confirmBounds = { c + 22, 168, 130, 26 };
+    setCardLayout({ c - 170, 80, 340, 128 }, { c - 152, 168, 110, 26 }, { c + 22, 168, 130, 26 });
 }
 
-void ShapeSavePanel::paint(juce::Graphics& g)
-{
-    g.fillAll(backdropColour);
+juce::String ShapeSavePanel::primaryLabel() const { return nameExists ? "REMPLACER" : "ENREGISTRER"; }
 
-    g.setColour(cardColour);
-    g.fillRoundedRectangle(cardBounds.toFloat(), 10.0f);
-    g.setColour(Palette::accent.withAlpha((juce::uint8) 0x73));
-    g.drawRoundedRectangle(overlay::halfInset(cardBounds), 10.0f, 1.2f);
+juce::String ShapeSavePanel::secondaryLabel() const { return "ANNULER"; }
+
+void ShapeSavePanel::paintCard(juce::Graphics& g)
+{
+    const auto card = getCardBounds();
 
     g.setColour(Palette::accent);
     g.setFont(cachedFont(10.0f, boldStyle, 0.2f));
     g.drawText("ENREGISTRER MA COURBE",
-               juce::Rectangle<int>(cardBounds.getX() + 18, cardBounds.getY() + 6,
-                                    juce::jmax(cardBounds.getWidth() - 36, 0), 36),
+               juce::Rectangle<int>(card.getX() + 18, card.getY() + 6, juce::jmax(card.getWidth() - 36, 0), 36),
                juce::Justification::centredLeft, true);
 
-    const juce::Rectangle<int> noteBox(cardBounds.getX() + 18, nameEditor.getBottom() + 3,
-                                       juce::jmax(cardBounds.getWidth() - 36, 0), 16);
+    const juce::Rectangle<int> noteBox(card.getX() + 18, nameEditor.getBottom() + 3,
+                                       juce::jmax(card.getWidth() - 36, 0), 16);
     g.setFont(cachedFont(9.0f, plainStyle, 0.0f));
-
-    if (nameExists)
-    {
-        g.setColour(Palette::warm);
-        g.drawText(juce::String::fromUTF8("Ce nom existe d\xc3\xa9j\xc3\xa0 : la courbe sera remplac\xc3\xa9"
-                                          "e."),
-                   noteBox, juce::Justification::centredLeft, true);
-    }
-    else
-    {
-        g.setColour(Palette::dim);
-        g.drawText(juce::String::fromUTF8("Dossier : Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / "
-                                          "Courbes"),
-                   noteBox, juce::Justification::centredLeft, true);
-    }
-
-    drawButton(g, cancelBounds, "ANNULER", false, hovered == 1);
-    drawButton(g, confirmBounds, nameExists ? "REMPLACER" : "ENREGISTRER", true, hovered == 2);
-}
-
-void ShapeSavePanel::drawButton(juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, bool primary,
-                                bool isHovered)
-{
-    const auto pill = overlay::halfInset(area);
-    const auto corner = pill.getHeight() / 2.0f;
-
-    if (primary)
-        g.setColour(Palette::accent.withAlpha(isHovered ? 0.45f : 0.3f));
-    else
-        g.setColour(Palette::white.withAlpha(isHovered ? 0.1f : 0.05f));
-
-    g.fillRoundedRectangle(pill, corner);
-
-    g.setColour(primary ? Palette::accent : Palette::white.withAlpha((juce::uint8) 0x40));
-    g.drawRoundedRectangle(pill, corner, 1.0f);
-
-    g.setColour(Palette::white);
-    g.setFont(cachedFont(10.0f, boldStyle, 0.15f));
-    g.drawText(text, area, juce::Justification::centred, true);
+    g.setColour(nameExists ? Palette::warm : Palette::dim);
+    g.drawText(noteText(), noteBox, juce::Justification::centredLeft, true);
 }

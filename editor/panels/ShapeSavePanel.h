@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/panels/OverlayCard.h"
 #include "shapes/ShapeData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,9 +8,9 @@
 #include <functional>
 
 // The overlay that names the current curve and saves it as a user-curve file. It covers the
-// whole main panel; a card in its middle holds the name editor and two buttons. It reports once,
-// through onResult, then waits hidden for its owner to remove it with a posted call.
-class ShapeSavePanel : public juce::Component
+// whole main panel; its card holds the name editor and the buttons ANNULER and ENREGISTRER. It
+// reports once, through onResult, then waits hidden for its owner to remove it with a posted call.
+class ShapeSavePanel : public OverlayCard
 {
 public:
     // saved: a file was written; name: the name it was saved under (empty when cancelled).
@@ -18,12 +19,6 @@ public:
     ShapeSavePanel(const Uvo::ShapeData& shapeToSave, const juce::String& initialName, ResultCallback callback);
     ~ShapeSavePanel() override = default;
 
-    void mouseMove(const juce::MouseEvent&) override;
-    void mouseExit(const juce::MouseEvent&) override;
-    void mouseDown(const juce::MouseEvent&) override;
-    void parentHierarchyChanged() override;
-    void paint(juce::Graphics&) override;
-    bool keyPressed(const juce::KeyPress&) override;
     void resized() override;
 
     // Saves under the typed name and reports; an empty name keeps the panel open, and so does
@@ -37,29 +32,33 @@ public:
     // The typed name as it would be saved: trimmed, made legal, trimmed again.
     juce::String currentName() const;
 
-    bool isClosing() const noexcept { return closing; }
+    // The line under the name: the warning when a file of that name exists, else the folder.
+    juce::String noteText() const;
+
     bool willReplace() const noexcept { return nameExists; }
-    int getHovered() const noexcept { return hovered; }
     juce::TextEditor& getNameEditor() noexcept { return nameEditor; }
-    juce::Rectangle<int> getCardBounds() const noexcept { return cardBounds; }
-    juce::Rectangle<int> getConfirmBounds() const noexcept { return confirmBounds; }
-    juce::Rectangle<int> getCancelBounds() const noexcept { return cancelBounds; }
+    juce::Rectangle<int> getConfirmBounds() const noexcept { return getPrimaryBounds(); }
+    juce::Rectangle<int> getCancelBounds() const noexcept { return getSecondaryBounds(); }
 
     static constexpr int maxNameLength = 60;
 
 private:
-    void drawButton(juce::Graphics&, juce::Rectangle<int> area, const juce::String& text, bool primary, bool isHovered);
+    void paintCard(juce::Graphics&) override;
+    juce::String primaryLabel() const override;
+    juce::String secondaryLabel() const override;
+    void primaryPressed() override { confirm(); }
+    void secondaryPressed() override { cancel(); }
+    void backdropPressed() override { cancel(); }
+    void returnPressed() override { confirm(); }
+    void escapePressed() override { cancel(); }
+    void takeFocus() override;
+
     void report(bool saved, const juce::String& name);
 
     Uvo::ShapeData shape;
     ResultCallback onResult;
     juce::TextEditor nameEditor;
-    juce::Rectangle<int> cardBounds;
-    juce::Rectangle<int> confirmBounds;
-    juce::Rectangle<int> cancelBounds;
     bool nameExists = false;
-    bool closing = false;
-    int hovered = 0; // 0 none, 1 ANNULER, 2 ENREGISTRER / REMPLACER
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ShapeSavePanel)
 };

@@ -2,7 +2,7 @@
 
 #include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
-#include "engine/UvoAudioProcessor.h"
+#include "engine/EditorModel.h"
 #include "shapes/CurveTables.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@ constexpr float customExtraWidth = 10.0f;
 constexpr float cornerSize = 5.0f;
 constexpr float thumbnailInset = 4.0f;
 constexpr int thumbnailSegments = 40;
-constexpr int scratchPathIndex = 6;
 
 static_assert(CurveStrip::numCells == Uvo::numFactoryCurves + 1, "one cell per factory curve, then the custom one");
 
@@ -29,9 +28,9 @@ float cellWidthFor(int width)
 float rawCellWidth(float cw, int index) { return index == CurveStrip::customCell ? cw + customExtraWidth : cw; }
 } // namespace
 
-CurveStrip::CurveStrip(UvoAudioProcessor* p) : processor(p)
+CurveStrip::CurveStrip(EditorModel* m) : model(m)
 {
-    jassert(processor != nullptr);
+    jassert(model != nullptr);
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
 }
 
@@ -68,21 +67,21 @@ int CurveStrip::cellAt(juce::Point<float> point) const
 
 void CurveStrip::updateCustomTable()
 {
-    if (processor == nullptr)
+    if (model == nullptr)
         return;
 
-    if (processor->readShapeVersion() != customTable.version)
-        processor->readCustomTable(customTable);
+    if (model->readShapeVersion() != customTable.version)
+        model->readCustomTable(customTable);
 }
 
 bool CurveStrip::refreshFromProcessor()
 {
-    if (processor == nullptr)
+    if (model == nullptr)
         return false;
 
-    const auto params = processor->getParams();
+    const auto params = model->getParams();
     const auto wanted = params.custom ? customCell : juce::jlimit(0, Uvo::numFactoryCurves - 1, (int) params.curve);
-    const auto version = processor->readShapeVersion();
+    const auto version = model->readShapeVersion();
 
     if (wanted == selected && version == shownShapeVersion)
         return false;
@@ -130,7 +129,7 @@ void CurveStrip::paint(juce::Graphics& g)
     updateCustomTable();
 
     const auto height = (float) std::max(getHeight(), 0);
-    auto& path = scratchPaths()[scratchPathIndex];
+    auto& path = thumbnail;
     const juce::PathStrokeType thumbnailStroke(1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
 
     for (int i = 0; i < numCells; ++i)

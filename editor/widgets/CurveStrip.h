@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-class UvoAudioProcessor;
+class EditorModel;
 
 // The row of curve thumbnails under the curve view: the twelve factory curves (cells 0 to 11)
 // and the custom curve (cell 12). The curve in use is highlighted, the hovered curve's name is
@@ -20,14 +20,14 @@ public:
     static constexpr int numCells = 13;
     static constexpr int customCell = 12;
 
-    // The processor is not owned and must outlive the strip.
-    explicit CurveStrip(UvoAudioProcessor* processor);
+    // The model is not owned and must outlive the strip.
+    explicit CurveStrip(EditorModel* model);
     ~CurveStrip() override;
 
     // Called with the cell index (0..12) on a click on a cell, any mouse button.
     std::function<void(int)> onSelect;
 
-    // Brings the highlight and the custom thumbnail up to date with the processor. Returns true
+    // Brings the highlight and the custom thumbnail up to date with the model. Returns true
     // when something changed and the strip repainted.
     bool refreshFromProcessor();
 
@@ -50,14 +50,17 @@ public:
 private:
     void updateCustomTable();
 
-    UvoAudioProcessor* processor = nullptr;
+    EditorModel* model = nullptr;
     int selected = -1;
     int hovered = -1;
     int32_t shownShapeVersion = 0;
 
-    // The custom curve's rendered table as last read from the processor, re-read only when the
+    // The custom curve's rendered table as last read from the model, re-read only when the
     // curve's version moves on.
     VersionedTable customTable;
+
+    // The thumbnail path, cleared and refilled for every cell.
+    juce::Path thumbnail;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CurveStrip)
 };

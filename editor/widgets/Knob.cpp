@@ -6,6 +6,13 @@
 
 Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
            bool bipolar, const juce::String& tooltip)
+    : Knob(state.getParameter(parameterId), caption, bipolar, tooltip)
+{
+}
+
+Knob::Knob(juce::RangedAudioParameter* boundParameter, const juce::String& caption, bool bipolar,
+           const juce::String& tooltip)
+    : parameter(boundParameter)
 {
     label.setText(toUpperFrench(caption), juce::dontSendNotification);
     label.setFont(cachedFont(8.8f, (juce::uint8) juce::Font::bold, 0.12f));
@@ -22,16 +29,23 @@ Knob::Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parame
     slider.setTooltip(tooltip);
     addAndMakeVisible(slider);
 
-    // An unknown id leaves the slider free, with no reset value.
-    if (auto* parameter = state.getParameter(parameterId))
+    if (parameter != nullptr)
     {
-        attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment>(state, parameterId, slider);
+        attachment = std::make_unique<juce::SliderParameterAttachment>(*parameter, slider);
         slider.setDoubleClickReturnValue(true, (double) parameter->convertFrom0to1(parameter->getDefaultValue()),
                                          juce::ModifierKeys::altModifier);
     }
+
+    // The attachment begins and ends the host gesture around a drag; these follow it.
+    slider.onDragStart = [this] { dragGestureOpen = true; };
+    slider.onDragEnd = [this] { dragGestureOpen = false; };
 }
 
-Knob::~Knob() = default;
+Knob::~Knob()
+{
+    if (dragGestureOpen && parameter != nullptr)
+        parameter->endChangeGesture();
+}
 
 void Knob::resized()
 {

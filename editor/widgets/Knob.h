@@ -14,6 +14,8 @@
 class Knob : public juce::Component
 {
 public:
+    // A null parameter leaves the slider free, with no reset value.
+    Knob(juce::RangedAudioParameter* parameter, const juce::String& caption, bool bipolar, const juce::String& tooltip);
     Knob(juce::AudioProcessorValueTreeState& state, const juce::String& parameterId, const juce::String& caption,
          bool bipolar, const juce::String& tooltip);
     ~Knob() override;
@@ -23,8 +25,14 @@ public:
     int textBoxHeight = 14;
     juce::Label label;
     juce::Slider slider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    std::unique_ptr<juce::SliderParameterAttachment> attachment;
 
 private:
+    // The bound parameter, and whether a drag of the dial has begun a host gesture on it that
+    // has not ended yet: a knob destroyed mid-drag (its window closed under the pointer) ends
+    // it itself, or the host would keep the parameter touched.
+    juce::RangedAudioParameter* parameter = nullptr;
+    bool dragGestureOpen = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };

@@ -48,8 +48,14 @@ void addLine(juce::Path& path, float x1, float y1, float x2, float y2)
 
 void drawPillIcon(juce::Graphics& g, int kind, juce::Point<float> centre, float s)
 {
+    PillIconScratch scratch;
+    drawPillIcon(g, kind, centre, s, scratch);
+}
+
+void drawPillIcon(juce::Graphics& g, int kind, juce::Point<float> centre, float s, PillIconScratch& scratch)
+{
     const auto cx = centre.x, cy = centre.y;
-    auto& path = scratchPaths()[5];
+    auto& path = scratch.line;
     path.clear();
 
     switch (kind)
@@ -75,7 +81,7 @@ void drawPillIcon(juce::Graphics& g, int kind, juce::Point<float> centre, float 
 
         const auto x = cx + 0.93f * s * d;
         const auto y = cy + 1.0f - 0.28f * s;
-        auto& head = scratchPaths()[6];
+        auto& head = scratch.head;
         head.clear();
         addTriangle(head, x + 2.0f * d, y - 2.6f, x + 2.4f * d, y + 2.0f, x - 1.8f * d, y + 0.2f);
         fillIfVisible(g, head);
@@ -177,8 +183,8 @@ void PillButton::paintButton(juce::Graphics& g, bool over, bool down)
     {
         g.setColour(colour.withAlpha(0.14f));
         g.fillRoundedRectangle(0.0f, 0.0f, pill.getWidth() + 2.0f, pill.getHeight() + 2.0f, corner + 1.0f);
-        setCachedGradient(g, 3, colour.withAlpha(0.38f), { 0.0f, 1.0f }, Palette::deep.withAlpha(0.25f),
-                          { 0.0f, pill.getHeight() + 1.0f }, false);
+        activeFill.apply(g, colour.withAlpha(0.38f), { 0.0f, 1.0f }, Palette::deep.withAlpha(0.25f),
+                         { 0.0f, pill.getHeight() + 1.0f }, false);
         g.fillRoundedRectangle(pill, corner);
     }
 
@@ -194,7 +200,7 @@ void PillButton::paintButton(juce::Graphics& g, bool over, bool down)
     g.setColour(ink);
 
     if (layout.hasIcon)
-        drawPillIcon(g, kind, layout.iconCentre, 4.2f);
+        drawPillIcon(g, kind, layout.iconCentre, 4.2f, iconScratch);
 
     if (hasText)
     {

@@ -1,9 +1,19 @@
 #pragma once
 
+#include "editor/look/UiCaches.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// The paths a pill icon painter clears and refills on every paint.
+struct PillIconScratch
+{
+    juce::Path line, head;
+};
+
 // Draws the line icon of a pill button, centred on `centre`, in the current colour of g.
-// Kinds: 1 edit, 2 undo, 3 redo, 4 mirror, 5 invert, 6 clear, 7 save, 9 list; any other draws nothing.
+// Kinds: 1 edit, 2 undo, 3 redo, 4 mirror, 5 invert, 6 clear, 7 save, 9 list; any other draws
+// nothing. The form without scratch builds its paths afresh, for an icon drawn once.
+void drawPillIcon(juce::Graphics& g, int kind, juce::Point<float> centre, float size, PillIconScratch& scratch);
 void drawPillIcon(juce::Graphics& g, int kind, juce::Point<float> centre, float size);
 
 // A pill-shaped push button with an optional icon (kind, see drawPillIcon), an optional bold
@@ -51,6 +61,9 @@ public:
     int kind = 0;
 
 private:
+    PillIconScratch iconScratch;
+    ReusableGradient activeFill;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PillButton)
 };
 

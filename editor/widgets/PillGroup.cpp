@@ -99,8 +99,8 @@ void PillGroup::paint(juce::Graphics& g)
         {
             g.setColour(Palette::accent.withAlpha((juce::uint8) 36));
             g.fillRoundedRectangle(r.expanded(1.0f), corner + 1.0f);
-            setCachedGradient(g, 3, Palette::accent.withAlpha((juce::uint8) 97), { 0.0f, r.getY() },
-                              Palette::deep.withAlpha((juce::uint8) 64), { 0.0f, r.getBottom() }, false);
+            selectedFill.apply(g, Palette::accent.withAlpha((juce::uint8) 97), { 0.0f, r.getY() },
+                               Palette::deep.withAlpha((juce::uint8) 64), { 0.0f, r.getBottom() }, false);
             g.fillRoundedRectangle(r, corner);
             outline = Palette::accent.withAlpha((juce::uint8) 230);
             text = Palette::white;

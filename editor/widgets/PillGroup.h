@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look/UiCaches.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,6 +36,7 @@ public:
 
 private:
     juce::ParameterAttachment attachment;
+    ReusableGradient selectedFill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PillGroup)
 };

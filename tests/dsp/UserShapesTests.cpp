@@ -135,8 +135,6 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
         { juce::String::fromUTF8("Dans l\xe2\x80\x99ombre"), juce::String::fromUTF8("Dans l\xe2\x80\x99ombre") },
         { juce::String::fromUTF8("Été"), juce::String::fromUTF8("Été") },
         { juce::String::repeatedString("a", 127) + " b", juce::String::repeatedString("a", 127) }, // cut at 128
-        { "..", ".." },
-        { ".", "." },
         { "~test", "~test" }, // not a path from the home folder
         { "~", "~" },
         { "~/x", "~x" },
@@ -150,7 +148,7 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
     }
 
     // Names that come out empty are refused and write nothing.
-    for (const auto* name : { "", "   ", "#@:", "# #", " / \\ ", "\t" })
+    for (const auto* name : { "", "   ", "#@:", "# #", " / \\ ", "\t", ".", "..", "../..", " . \x01" })
     {
         EXPECT_FALSE(Uvo::saveUserShape(name, someShape(0.5f))) << '"' << name << '"';
         EXPECT_FALSE(home.getChildFile("Library").exists()) << '"' << name << '"';
@@ -160,16 +158,28 @@ TEST_F(UserShapes, NamesAreTrimmedAndLegalised)
 TEST_F(UserShapes, NamesThatLookLikePathsStayInTheFolder)
 {
     const auto cwd = juce::File::getCurrentWorkingDirectory().getFullPathName();
-    juce::StringArray names { "~test", "~", ".", "..", "~root" };
+    juce::StringArray names { "~test", "~", "../x", "..", "~root" };
+    juce::StringArray fileNames { "~test", "~", "x", {}, "~root" }; // ".." is no name at all
 
     for (int i = 0; i < names.size(); ++i)
     {
         const auto shape = someShape(0.1f * static_cast<float>(i));
+
+        if (fileNames[i].isEmpty())
+        {
+            EXPECT_FALSE(Uvo::saveUserShape(names[i], shape)) << names[i];
+            EXPECT_FALSE(juce::File(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + names[i]
+                                    + ".uvoshape")
+                             .exists())
+                << names[i];
+            continue;
+        }
+
         ASSERT_TRUE(Uvo::saveUserShape(names[i], shape)) << names[i];
 
         // Outside any path parsing: where the file must be, and where a
         // leading "~" or dots used to send it.
-        const juce::File file(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + names[i]
+        const juce::File file(expectedFolder().getFullPathName() + juce::File::getSeparatorString() + fileNames[i]
                               + ".uvoshape");
         EXPECT_TRUE(file.existsAsFile()) << names[i];
         EXPECT_EQ(Uvo::shapeFileFor(names[i]), file) << names[i];
@@ -183,8 +193,78 @@ TEST_F(UserShapes, NamesThatLookLikePathsStayInTheFolder)
         EXPECT_TRUE(identical(back, shape)) << names[i];
     }
 
-    EXPECT_EQ(Uvo::listUserShapes().size(), names.size());
-    EXPECT_EQ(home.findChildFiles(juce::File::findFiles, true).size(), names.size()); // nothing elsewhere
+    EXPECT_EQ(Uvo::listUserShapes().size(), names.size() - 1);
+    EXPECT_EQ(home.findChildFiles(juce::File::findFiles, true).size(), names.size() - 1); // nothing elsewhere
+}
+
+// What a pasted or typed name becomes: no control character reaches the file name, no name
+// makes a hidden file, and every name leaves room within the file system's 255 bytes for
+// ".uvoshape" and for the temporary file written beside the curve while saving.
+TEST_F(UserShapes, NamesLoseControlCharactersLeadingDotsAndExcessBytes)
+{
+    const auto utf8 = [](const char* text) { return juce::String::fromUTF8(text); };
+    const auto repeated = [](const juce::String& text, int times) { return juce::String::repeatedString(text, times); };
+    const auto emoji = utf8("\xf0\x9f\x98\x80"); // 4 bytes
+    const auto e = utf8("\xc3\xa9");             // 2 bytes
+    const auto euro = utf8("\xe2\x82\xac");      // 3 bytes
+
+    struct Case
+    {
+        juce::String name, legal;
+    };
+
+    // 222 bytes are left for the name: 255 less ".uvoshape" and the temporary file's suffix.
+    const Case cases[] = {
+        { "a\tb", "ab" },
+        { "\x01x", "x" },
+        { "line\r\nbreak", "linebreak" },
+        { "x\x7f", "x" },
+        { utf8("a\xc2\x85z"), "az" }, // U+0085, a C1 control
+        { "\tnom\t", "nom" },
+        { "../../x", "x" },
+        { ".hidden", "hidden" },
+        { ". . a", "a" },
+        { "\t.x", "x" },
+        { "a.b", "a.b" },
+        { "a..", "a.." },
+        { utf8("\xe2\x80\xa6suite"), utf8("\xe2\x80\xa6suite") }, // an ellipsis is no dot
+        { repeated(emoji, 60), repeated(emoji, 55) },
+        { repeated(e, 111), repeated(e, 111) },
+        { repeated(e, 112), repeated(e, 111) },
+        { "a" + repeated(euro, 74), "a" + repeated(euro, 73) }, // cut before a character, not inside it
+        { repeated(e, 110) + "  x", repeated(e, 110) },         // and no blank left at the end
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto legal = Uvo::legalShapeName(c.name);
+        EXPECT_EQ(legal, c.legal) << c.name;
+        EXPECT_LE(legal.getNumBytesAsUTF8() + std::strlen(".uvoshape") + std::strlen("_temp12345678 (99)"), 255u)
+            << c.name;
+        EXPECT_EQ(Uvo::shapeFileFor(c.name).getFileName(), c.legal + ".uvoshape") << c.name;
+    }
+}
+
+// The longest names the save panel lets through are saved and read back like any other.
+TEST_F(UserShapes, LongNamesAreSaved)
+{
+    const auto emoji = juce::String::fromUTF8("\xf0\x9f\x98\x80");
+    const auto name = juce::String::repeatedString(emoji, 60);
+
+    for (int i = 0; i < 2; ++i) // the second save replaces the first through a temporary file
+    {
+        const auto shape = someShape(0.2f + 0.5f * (float) i);
+        ASSERT_TRUE(Uvo::saveUserShape(name, shape)) << i;
+
+        const auto listed = Uvo::listUserShapes();
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0], Uvo::shapeFileFor(name));
+        EXPECT_TRUE(listed[0].getFileName().startsWith(juce::String::repeatedString(emoji, 55)));
+
+        ShapeData back;
+        ASSERT_TRUE(Uvo::loadUserShape(listed[0], back));
+        EXPECT_TRUE(identical(back, shape)) << i;
+    }
 }
 
 TEST_F(UserShapes, SaveFailsWhenTheFolderCannotBeCreated)

@@ -2,7 +2,10 @@
 // plug-in's view, the plug-in's timer runs through the host's event loop, the host resizes the
 // window through the view's size constraint, and windows open and close in any order.
 
+#include "common/GestureLog.h"
 #include "common/MessagePump.h"
+#include "common/VirtualDisplay.h"
+#include "host/FakePointer.h"
 #include "host/HostFixture.h"
 #include "host/StderrCapture.h"
 
@@ -59,14 +62,15 @@ std::unique_ptr<PluginWindow> loadWindow()
     return std::make_unique<PluginWindow>(std::move(instance));
 }
 
+UVO_REAL_WINDOW_SUITE(EditorRealWindow);
+
 class EditorRealWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-            GTEST_SKIP() << "No X server: DISPLAY is unset and Xvfb could not be started (install xvfb, or run "
-                            "under xvfb-run)";
+        UVO_REQUIRE_REAL_DISPLAY();
+        ASSERT_FALSE(juce::Desktop::getInstance().getDisplays().displays.isEmpty()) << "no screen on the display";
     }
 
     void TearDown() override
@@ -78,6 +82,16 @@ protected:
 
     host::StderrCapture capture;
 };
+
+// Moves the pointer in small steps, letting both sides handle each one.
+void glide(host::FakePointer& pointer, juce::Point<int> from, juce::Point<int> to, int steps = 8)
+{
+    for (int i = 1; i <= steps; ++i)
+    {
+        pointer.moveTo(from + (to - from) * i / steps);
+        pumpMessages(20);
+    }
+}
 } // namespace
 
 TEST_F(EditorRealWindow, OpensRunsAndResizesWithinItsLimitsAtItsRatio)
@@ -144,4 +158,63 @@ TEST_F(EditorRealWindow, ClosingAndReopeningTwiceAndTwoWindowsAtOnce)
     pumpMessages(150);
     first->close();
     pumpMessages(50);
+}
+
+// Closing the window while a knob is held: the host gets the end of every gesture it saw begin
+// (a DAW writing touch automation would otherwise keep AMOUNT touched for good), and the next
+// window takes its very first click (here, 1/16 of the rate selector). Real X input throughout:
+// press, drag, close, release, reopen, click.
+TEST_F(EditorRealWindow, ClosingDuringAKnobDragEndsTheGestureAndTheNextWindowTakesItsFirstClick)
+{
+    host::FakePointer pointer;
+    if (const auto reason = pointer.unavailableReason(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    auto window = loadWindow();
+    ASSERT_NE(window, nullptr);
+    auto* amount = host::findParameter(*window->plugin, "Amount");
+    auto* rate = host::findParameter(*window->plugin, "Rate");
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(rate, nullptr);
+    const float amountBefore = amount->getValue();
+    const float rateBefore = rate->getValue(); // 1/4 by default
+    ASSERT_NE(rateBefore, 0.0f);
+
+    GestureLog log;
+    window->plugin->addListener(&log);
+
+    ASSERT_TRUE(window->open());
+    pumpMessages(300);
+    // At 920 x 400 the panel's units are pixels: the AMOUNT dial's middle and the 1/16 pill.
+    const auto origin = window->editor->getScreenPosition();
+    const auto dial = origin + juce::Point<int>(774, 120);
+    const auto sixteenth = origin + juce::Point<int>(444, 324);
+
+    pointer.moveTo(dial);
+    pumpMessages(50);
+    pointer.press();
+    pumpMessages(50);
+    glide(pointer, dial, dial - juce::Point<int>(0, 40));
+    EXPECT_NE(amount->getValue(), amountBefore) << "the drag did not reach the knob";
+    EXPECT_EQ(log.begun.joinIntoString(","), "Amount");
+
+    window->close(); // the button is still down
+    pumpMessages(100);
+    pointer.release();
+    pumpMessages(100);
+    EXPECT_EQ(log.ended.joinIntoString(","), log.begun.joinIntoString(","));
+
+    ASSERT_TRUE(window->open());
+    pumpMessages(300);
+    glide(pointer, dial - juce::Point<int>(0, 40), sixteenth);
+    pointer.press();
+    pumpMessages(50);
+    pointer.release();
+    pumpMessages(150);
+    EXPECT_EQ(rate->getValue(), 0.0f) << "the first click in the new window was lost";
+    EXPECT_EQ(log.ended.joinIntoString(","), log.begun.joinIntoString(","));
+
+    window->close();
+    pumpMessages(50);
+    window->plugin->removeListener(&log);
 }

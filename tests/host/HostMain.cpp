@@ -1,4 +1,4 @@
-#include "host/VirtualDisplay.h"
+#include "common/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -74,9 +74,7 @@ int main(int argc, char** argv)
     std::atexit(finishLeakWatch);
     testing::InitGoogleTest(&argc, argv);
     // Before JUCE's first connection to X, which it never retries.
-    const host::VirtualDisplay display(!GTEST_FLAG_GET(list_tests)
-                                       && host::filterMaySelectWindowTests(GTEST_FLAG_GET(filter)));
-    host::reportXErrorsInsteadOfExiting();
+    const testdisplay::VirtualDisplay display(testdisplay::runSelectsRealWindowTests());
 
     std::optional<juce::ScopedJuceInitialiser_GUI> juceInit(std::in_place);
     const int result = RUN_ALL_TESTS();

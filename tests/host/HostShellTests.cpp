@@ -12,6 +12,13 @@ juce::AudioProcessor::BusesLayout layout(Set main, Set sidechain)
     l.outputBuses.add(main);
     return l;
 }
+
+// The version written once, in CMake's project(): what hosts see must be that.
+juce::String projectVersion()
+{
+    const auto cmake = juce::File(UVO_SOURCE_DIR).getChildFile("CMakeLists.txt").loadFileAsString();
+    return cmake.fromFirstOccurrenceOf("project(Uvo VERSION ", false, false).upToFirstOccurrenceOf(" ", false, false);
+}
 } // namespace
 
 TEST(HostShell, IdentityAsTheFactoryReportsIt)
@@ -19,7 +26,8 @@ TEST(HostShell, IdentityAsTheFactoryReportsIt)
     const auto d = host::describe();
     EXPECT_EQ(d.name, "Uvo");
     EXPECT_EQ(d.manufacturerName, "BRESK Darariv");
-    EXPECT_EQ(d.version, "1.0.3");
+    EXPECT_EQ(d.version, projectVersion());
+    EXPECT_TRUE(d.version.matchesWildcard("*.*.*", false)) << d.version;
     EXPECT_EQ(d.category, "Fx|Dynamics");
     EXPECT_EQ(d.pluginFormatName, "VST3");
     EXPECT_FALSE(d.isInstrument);

@@ -1,8 +1,8 @@
-// JUCE's VST3 hosting for the host tests. The JUCE modules the tests share with
-// the plug-in (UvoJuce) are built without plug-in hosting, since the plug-in
-// hosts nothing; this unit adds the VST3 format on top of them, prepared the
-// way juce_audio_processors.cpp prepares it. This target builds with
-// JUCE_PLUGINHOST_VST3=1.
+// JUCE's VST3 hosting for the host tests and the real-window benchmark
+// (UvoVst3Hosting). The JUCE modules they share with the plug-in (UvoJuce) are
+// built without plug-in hosting, since the plug-in hosts nothing; this unit adds
+// the VST3 format on top of them, prepared the way juce_audio_processors.cpp
+// prepares it. The library and its users build with JUCE_PLUGINHOST_VST3=1.
 #define JUCE_CORE_INCLUDE_NATIVE_HEADERS 1
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 

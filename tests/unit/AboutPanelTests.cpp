@@ -257,11 +257,35 @@ TEST_F(About, HoverFollowsThePointerAndClearsOnExit)
     EXPECT_EQ(panel->getHovered(), AboutPanel::hoveredNone);
 }
 
-TEST(AboutFont, CarriesHeightStyleAndKerning)
+TEST(AboutFont, TheButtonsAndTitleComeFromTheSharedCacheWithTheirHeightStyleAndKerning)
 {
-    const auto font = AboutPanel::makeFont(9.5f, juce::Font::bold, 0.15f);
-    EXPECT_FLOAT_EQ(font.getHeight(), 9.5f);
-    EXPECT_TRUE(font.isBold());
-    EXPECT_FLOAT_EQ(font.getExtraKerningFactor(), 0.15f);
+    ASSERT_EQ(openEditorWindows(), 0);
+    {
+        const UiCacheGuard flush; // the last window to close empties the cache
+    }
+    ASSERT_TRUE(fontCache().empty());
+
+    const UiCacheGuard caches;
+    AboutPanel panel("Uvo", "1.0.3", nullptr);
+    panel.setBounds(0, 0, 920, 400);
+    juce::Image image(juce::Image::ARGB, 920, 400, true);
+    juce::Graphics g(image);
+    panel.paintEntireComponent(g, true);
+
+    struct Case
+    {
+        float height;
+        bool bold;
+        float kerning;
+    };
+    for (const auto& c : { Case { 9.5f, true, 0.15f }, Case { 11.0f, true, 0.25f }, Case { 9.0f, false, 0.05f } })
+    {
+        const auto entries = fontCache().size();
+        const auto font = cachedFont(c.height, c.bold ? (juce::uint8) juce::Font::bold : (juce::uint8) 0, c.kerning);
+        EXPECT_EQ(fontCache().size(), entries) << "already cached by the panel: " << c.height;
+        EXPECT_FLOAT_EQ(font.getHeight(), c.height);
+        EXPECT_EQ(font.isBold(), c.bold);
+        EXPECT_FLOAT_EQ(font.getExtraKerningFactor(), c.kerning);
+    }
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,11 +159,11 @@ TEST_F(CurveStore, AGestureWithoutNetChangeLeavesNoStep)
     const auto undoBefore = undoHistory(*proc);
     const auto start = currentShape(*proc);
 
-    proc->beginShapeEdit();
-    proc->setCustomShape(numbered(5));
-    proc->setCustomShape(numbered(6));
-    proc->setCustomShape(start);
-    proc->endShapeEdit();
+    const int gesture = proc->beginShapeEdit();
+    EXPECT_TRUE(proc->updateShapeEdit(gesture, numbered(5)));
+    EXPECT_TRUE(proc->updateShapeEdit(gesture, numbered(6)));
+    EXPECT_TRUE(proc->updateShapeEdit(gesture, start));
+    proc->endShapeEdit(gesture);
 
     EXPECT_FALSE(proc->canRedoShape());
     EXPECT_FALSE(proc->isShapeGestureOpen());
@@ -172,10 +173,10 @@ TEST_F(CurveStore, AGestureWithoutNetChangeLeavesNoStep)
 TEST_F(CurveStore, AGestureMakesOneStep)
 {
     proc->beginShapeEdit();
-    proc->beginShapeEdit();
+    const int gesture = proc->beginShapeEdit(); // closes the first, which changed nothing
     for (int i = 0; i < 5; ++i)
-        proc->setCustomShape(numbered(i));
-    proc->endShapeEdit();
+        EXPECT_TRUE(proc->updateShapeEdit(gesture, numbered(i)));
+    proc->endShapeEdit(gesture);
 
     ASSERT_EQ(undoDepth(*proc), 1u);
     EXPECT_TRUE(proc->undoShape());
@@ -195,44 +196,48 @@ TEST_F(CurveStore, FullStackKeepsItsOldestStepOnAnEmptyGesture)
     proc->endShapeEdit();
     EXPECT_EQ(undoHistory(*proc), full);
 
-    proc->beginShapeEdit();
-    proc->setCustomShape(numbered(500));
-    proc->endShapeEdit();
+    const int gesture = proc->beginShapeEdit();
+    proc->updateShapeEdit(gesture, numbered(500));
+    proc->endShapeEdit(gesture);
     const auto after = undoHistory(*proc);
     ASSERT_EQ(after.size(), 100u);
     EXPECT_TRUE(after.back() == numbered(1));
     EXPECT_TRUE(after.front() == numbered(100));
 }
 
-// Undo and redo inside an open gesture, from a full stack: outside a gesture
-// undo never reaches back more than 100 steps, inside one never more than 101
-// (the gesture's own).
+// Undo and redo inside an open gesture, from a full stack: undo never reaches
+// back more than 100 steps. (Counting the steps undoes them, which closes an
+// open gesture, so the count is taken only between gestures.)
 TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
 {
-    // b begin, e end, s a new curve, u undo, r redo.
+    // b begin, e end, s a new curve (a drag step while a gesture is open), u undo, r redo.
     const char* sequences[] = {
         "bsuerb",   "bsuerbse",          "bsuuerrrb", "buuerrrbe", "bsuusrrrebe",
         "bsueurrb", "bbsuueerrbsuerrbe", "bsurueb",   "usbuerrbe",
     };
 
     int next = 0;
+    int gesture = 0;
     const auto check = [&](const std::string& where)
     {
-        const size_t cap = proc->isShapeGestureOpen() ? 101u : 100u;
-        ASSERT_LE(undoDepth(*proc), cap) << where;
+        if (!proc->isShapeGestureOpen())
+            ASSERT_LE(undoDepth(*proc), 100u) << where;
     };
     const auto apply = [&](char op)
     {
         switch (op)
         {
         case 'b':
-            proc->beginShapeEdit();
+            gesture = proc->beginShapeEdit();
             break;
         case 'e':
-            proc->endShapeEdit();
+            proc->endShapeEdit(gesture);
             break;
         case 's':
-            proc->setCustomShape(numbered(next++ % 900));
+            if (proc->isShapeGestureOpen())
+                proc->updateShapeEdit(gesture, numbered(next++ % 900));
+            else
+                proc->setCustomShape(numbered(next++ % 900));
             break;
         case 'u':
             proc->undoShape();
@@ -255,6 +260,8 @@ TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
             apply(seq[k]);
             check(seq + " after " + seq.substr(0, k + 1));
         }
+        proc->endShapeEdit();
+        check(seq + " at the end");
     }
 
     // The same over a long random run of edits, gestures, undos and redos
@@ -273,16 +280,16 @@ TEST_F(CurveStore, UndoAndRedoInsideAGestureKeepTheCap)
 }
 
 // The reported case: a redo after a gesture that was undone inside leaves 100
-// entries, and the next gesture opens on 101.
+// entries, and the next gesture, empty, costs none of them.
 TEST_F(CurveStore, RedoAfterAnUndoneGestureDropsTheOldestStep)
 {
     for (int i = 0; i < 101; ++i)
         proc->setCustomShape(numbered(i));
 
-    proc->beginShapeEdit();
-    proc->setCustomShape(numbered(500));
+    const int gesture = proc->beginShapeEdit();
+    proc->updateShapeEdit(gesture, numbered(500));
     ASSERT_TRUE(proc->undoShape());
-    proc->endShapeEdit();
+    proc->endShapeEdit(gesture);
     ASSERT_TRUE(proc->redoShape());
 
     EXPECT_TRUE(currentShape(*proc) == numbered(500));
@@ -291,10 +298,8 @@ TEST_F(CurveStore, RedoAfterAnUndoneGestureDropsTheOldestStep)
     EXPECT_TRUE(history.back() == numbered(1)); // numbered(0) dropped
     EXPECT_TRUE(history.front() == numbered(100));
 
-    proc->beginShapeEdit();
-    EXPECT_EQ(undoDepth(*proc), 101u);
-    proc->endShapeEdit();
-    EXPECT_EQ(undoDepth(*proc), 100u);
+    proc->endShapeEdit(proc->beginShapeEdit());
+    EXPECT_EQ(undoHistory(*proc), history);
 }
 
 TEST_F(CurveStore, UndoRedoRoundTrip)
@@ -375,4 +380,106 @@ TEST_F(CurveStore, TheNextBlockPlaysTheNewestTable)
 
     // Depth 0.75 at amount 80 %: gain 0.4.
     EXPECT_NEAR(buffer.getSample(0, 2047), 1.0f - 0.75f * 0.8f, 1e-5f);
+}
+
+// Another change of the curve arriving while a drag is open (a button reached by the keyboard,
+// a menu, a host restoring a project): the drag so far becomes one undo step, the change is
+// kept, and the drag's next step is refused instead of writing over it. Undo then walks back
+// through exactly the curves that were shown, in order.
+namespace
+{
+struct OrderCase
+{
+    const char* name;
+    std::function<void(UvoAudioProcessor&)> interrupt;
+    // What the curve is after the interruption, and the curves undo brings back then, newest
+    // first. D is the curve the drag had reached, C the one before the drag, S a third curve.
+    std::function<Uvo::ShapeData()> current;
+    std::vector<const char*> history;
+};
+} // namespace
+
+TEST(CurveStoreOrders, AChangeDuringADragClosesItAsOneStep)
+{
+    const auto before = numbered(1), dragged = numbered(2), other = numbered(3);
+    const auto factory = Uvo::fitPointsToTable(Uvo::factoryTable(0), 8192, 0.006f);
+    juce::MemoryBlock otherState;
+    {
+        UvoAudioProcessor source;
+        source.setCustomShape(other);
+        source.getStateInformation(otherState);
+    }
+
+    const OrderCase cases[] = {
+        { "undo", [](UvoAudioProcessor& p) { EXPECT_TRUE(p.undoShape()); }, [&] { return before; }, { "default" } },
+        { "redo with nothing to redo",
+          [](UvoAudioProcessor& p) { EXPECT_FALSE(p.redoShape()); },
+          [&] { return dragged; },
+          { "C", "default" } },
+        { "a new curve (mirror, invert, clear, a loaded file)",
+          [&](UvoAudioProcessor& p) { p.setCustomShape(other); },
+          [&] { return other; },
+          { "D", "C", "default" } },
+        { "a factory curve copied",
+          [](UvoAudioProcessor& p) { p.copyFactoryToCustom(0); },
+          [&] { return factory; },
+          { "D", "C", "default" } },
+        { "another gesture",
+          [](UvoAudioProcessor& p) { p.endShapeEdit(p.beginShapeEdit()); },
+          [&] { return dragged; },
+          { "C", "default" } },
+        { "a restored state",
+          [&](UvoAudioProcessor& p) { p.setStateInformation(otherState.getData(), (int) otherState.getSize()); },
+          [&] { return other; },
+          {} },
+    };
+
+    const auto named = [&](const char* name)
+    {
+        const juce::String n(name);
+        return n == "C" ? before : n == "D" ? dragged : Uvo::defaultShape();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UvoAudioProcessor proc;
+        proc.setCustomShape(before);
+
+        const int gesture = proc.beginShapeEdit();
+        ASSERT_TRUE(proc.updateShapeEdit(gesture, dragged));
+        c.interrupt(proc);
+
+        EXPECT_FALSE(proc.isShapeGestureOpen(gesture));
+        const int version = proc.readShapeVersion();
+        EXPECT_FALSE(proc.updateShapeEdit(gesture, numbered(9))); // the drag's next step
+        EXPECT_EQ(proc.readShapeVersion(), version);
+        proc.endShapeEdit(gesture); // its release
+        EXPECT_TRUE(currentShape(proc) == c.current());
+
+        std::vector<Uvo::ShapeData> expected;
+        for (const auto* name : c.history)
+            expected.push_back(named(name));
+        EXPECT_EQ(undoHistory(proc), expected);
+    }
+}
+
+// A stale release never closes a gesture that someone else opened since.
+TEST_F(CurveStore, AReleaseClosesOnlyItsOwnGesture)
+{
+    const int first = proc->beginShapeEdit();
+    ASSERT_TRUE(proc->updateShapeEdit(first, numbered(1)));
+    const int second = proc->beginShapeEdit();
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(proc->updateShapeEdit(first, numbered(7)));
+    ASSERT_TRUE(proc->updateShapeEdit(second, numbered(2)));
+    proc->endShapeEdit(first);
+    EXPECT_TRUE(proc->isShapeGestureOpen(second));
+    ASSERT_TRUE(proc->updateShapeEdit(second, numbered(3)));
+    proc->endShapeEdit(second);
+    EXPECT_FALSE(proc->isShapeGestureOpen());
+
+    const std::vector<Uvo::ShapeData> expected { numbered(1), Uvo::defaultShape() };
+    EXPECT_EQ(undoHistory(*proc), expected);
+    EXPECT_TRUE(currentShape(*proc) == numbered(3));
 }

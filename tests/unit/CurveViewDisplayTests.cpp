@@ -380,11 +380,19 @@ TEST_F(CurveViewDisplay, LayersFollowThePixelScaleAndReuseTheirImages)
     ASSERT_EQ(view.getGridLayer().getWidth(), 620);
     const auto gridPixels = view.getGridLayer().getPixelData();
 
-    // A scale change of 0.01 or less keeps both pictures as they are.
-    render(1.01f);
+    // A scale change of 0.01 or less keeps both pictures as they are while their pixel size
+    // stays the same (620.5 and 222.2 pixels still round to 620 x 222)...
+    render(1.0008f);
     EXPECT_FLOAT_EQ(view.getGridLayerScale(), 1.0f);
     EXPECT_FLOAT_EQ(view.getOverlayLayerScale(), 1.0f);
     EXPECT_EQ(view.getGridLayer().getPixelData(), gridPixels);
+
+    // ...and re-renders them when it does not, so they are never drawn resampled (626 x 224).
+    render(1.01f);
+    EXPECT_FLOAT_EQ(view.getGridLayerScale(), 1.01f);
+    EXPECT_FLOAT_EQ(view.getOverlayLayerScale(), 1.01f);
+    EXPECT_EQ(view.getGridLayer().getBounds(), juce::Rectangle<int>(626, 224));
+    EXPECT_EQ(view.getOverlayLayer().getBounds(), juce::Rectangle<int>(626, 224));
 
     // A larger one re-renders both at the new scale.
     render(1.5f);
@@ -446,14 +454,14 @@ TEST_F(CurveViewDisplay, SteadyPaintingReusesLayersFontsAndGradients)
     view.setOverlayText("SEULS LES AIGUS POMPENT");
     play(512, false);
     view.refreshFromProcessor();
+    const int gradientsBefore = ReusableGradient::builtInProcess();
     render();
 
     const auto grid = view.getGridLayer().getPixelData();
     const auto overlay = view.getOverlayLayer().getPixelData();
     const auto fonts = fontCache().size();
-    std::array<const juce::FillType*, numGradientSlots> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = gradientSlots()[i].get();
+    const int gradients = ReusableGradient::builtInProcess();
+    EXPECT_GE(gradients - gradientsBefore, 3); // grid, curve area, droplet
 
     for (int tick = 0; tick < 8; ++tick)
     {
@@ -468,11 +476,7 @@ TEST_F(CurveViewDisplay, SteadyPaintingReusesLayersFontsAndGradients)
     EXPECT_EQ(view.getGridLayer().getPixelData(), grid);
     EXPECT_EQ(view.getOverlayLayer().getPixelData(), overlay);
     EXPECT_EQ(fontCache().size(), fonts);
-    for (size_t i = 0; i < slots.size(); ++i)
-        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
-    EXPECT_NE(slots[5], nullptr); // droplet
-    EXPECT_NE(slots[6], nullptr); // curve area
-    EXPECT_NE(slots[7], nullptr); // background
+    EXPECT_EQ(ReusableGradient::builtInProcess(), gradients);
 }
 
 namespace

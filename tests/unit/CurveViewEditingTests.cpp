@@ -37,6 +37,19 @@ public:
 
     int newUndoSteps() { return undoDepth() - baselineUndo; }
 
+    // Five points, point 2 pressed and dragged 23 px up: returns where it was pressed, and the
+    // curve the drag made.
+    juce::Point<float> dragPointTwoUp(Uvo::ShapeData& dragged)
+    {
+        startWith(fivePoints, 8);
+        const auto point = screenOf(fivePoints, 2);
+        press(point);
+        dragTo(point + juce::Point<float>(0.0f, -23.0f));
+        dragged = currentShape();
+        EXPECT_FALSE(sameShape(dragged, fivePoints));
+        return point;
+    }
+
     juce::Point<float> handleOf(const Uvo::ShapeData& shape, int segment)
     {
         juce::Point<float> p;
@@ -296,21 +309,21 @@ TEST_F(CurveViewEditing, AGestureIsOneUndoStepAndAClickWithoutMovementNone)
 
 TEST_F(CurveViewEditing, EveryDragStepStartsFromTheCurveAtThePress)
 {
-    startWith(fivePoints, 8);
+    startWith(fivePoints, 0);
     const auto from = screenOf(fivePoints, 2);
     press(from);
 
-    // The store's curve changes under the drag (another point moved elsewhere); the next step
-    // is the press-time curve with only the dragged point moved.
-    auto elsewhere = fivePoints;
-    elsewhere.points[1].y = 0.1f;
-    processor.setCustomShape(elsewhere);
-
-    dragTo(from + juce::Point<float>(0.0f, -23.0f));
+    // Steps far up and back down: the last one alone decides, nothing of the earlier ones stays.
+    for (const float dy : { -60.0f, -120.0f, 40.0f, -23.0f })
+        dragTo(from + juce::Point<float>(0.0f, dy));
     release(from + juce::Point<float>(0.0f, -23.0f));
-    const auto shape = currentShape();
-    EXPECT_EQ(shape.points[1].y, fivePoints.points[1].y);
-    EXPECT_FLOAT_EQ(shape.points[2].y, 0.5f);
+
+    auto expected = fivePoints;
+    const auto last = view.fromScreen(from + juce::Point<float>(0.0f, -23.0f));
+    expected.points[2].x = last.x;
+    expected.points[2].y = last.y;
+    EXPECT_TRUE(sameShape(currentShape(), expected));
+    EXPECT_EQ(newUndoSteps(), 1);
 }
 
 TEST_F(CurveViewEditing, DraggingHandles)
@@ -522,6 +535,92 @@ TEST_F(CurveViewEditing, DoubleClickWhileTheButtonIsDownStopsTheDrag)
     EXPECT_TRUE(sameShape(currentShape(), fivePoints));
 }
 
+// Another change of the curve between the press and the release (a pill button reached by
+// Return while the pointer drags here, a menu, a host restoring a project): the change stays,
+// the drag stops at once and never writes over it, and undo walks back through the curves that
+// were shown, the drag as one step.
+TEST_F(CurveViewEditing, AChangeDuringTheDragStopsItAndKeepsEveryCurveForUndo)
+{
+    auto mirrored = fivePoints;
+    mirrored.points[1].y = 0.05f;
+    juce::MemoryBlock restored;
+    {
+        UvoAudioProcessor source;
+        source.setCustomShape(mirrored);
+        source.getStateInformation(restored);
+    }
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(UvoAudioProcessor&)> change;
+        bool backToPress;   // the curve afterwards: the one at the press (undo), else `mirrored`
+        int undoStepsAfter; // steps undo can take afterwards, beyond those before the press
+    };
+    const Case cases[] = {
+        { "undo", [](UvoAudioProcessor& p) { p.undoShape(); }, true, 0 },
+        { "a new curve", [&](UvoAudioProcessor& p) { p.setCustomShape(mirrored); }, false, 2 },
+        { "a restored state",
+          [&](UvoAudioProcessor& p) { p.setStateInformation(restored.getData(), (int) restored.getSize()); }, false,
+          -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Uvo::ShapeData dragged;
+        const auto point = dragPointTwoUp(dragged);
+
+        c.change(processor);
+        view.refreshFromProcessor(); // the editor's next tick
+        EXPECT_FALSE(view.isDragging());
+        EXPECT_EQ(view.getDrag(), CurveView::Hit {});
+        const auto afterChange = currentShape();
+        EXPECT_TRUE(sameShape(afterChange, c.backToPress ? fivePoints : mirrored));
+
+        dragTo(point + juce::Point<float>(0.0f, 40.0f));
+        release(point + juce::Point<float>(0.0f, 40.0f));
+        EXPECT_TRUE(sameShape(currentShape(), afterChange));
+        EXPECT_FALSE(processor.isShapeGestureOpen());
+
+        if (c.undoStepsAfter < 0)
+        {
+            EXPECT_EQ(undoDepth(), 0); // a restore starts a fresh history
+            continue;
+        }
+        EXPECT_EQ(newUndoSteps(), c.undoStepsAfter);
+        if (c.undoStepsAfter == 2)
+        {
+            ASSERT_TRUE(processor.undoShape());
+            EXPECT_TRUE(sameShape(currentShape(), dragged));
+            ASSERT_TRUE(processor.undoShape());
+            EXPECT_TRUE(sameShape(currentShape(), fivePoints));
+        }
+        else
+        {
+            EXPECT_TRUE(processor.redoShape()); // the drag is still one redo away
+            EXPECT_TRUE(sameShape(currentShape(), dragged));
+        }
+    }
+}
+
+// The same orders noticed at the next drag step, before any tick: the step is refused.
+TEST_F(CurveViewEditing, ADragStepAfterAnUndoChangesNothing)
+{
+    Uvo::ShapeData dragged;
+    const auto point = dragPointTwoUp(dragged);
+    ASSERT_TRUE(processor.undoShape());
+    const int version = processor.readShapeVersion();
+
+    dragTo(point + juce::Point<float>(0.0f, 40.0f));
+    EXPECT_EQ(processor.readShapeVersion(), version);
+    EXPECT_TRUE(sameShape(currentShape(), fivePoints));
+    EXPECT_FALSE(view.isDragging());
+    release(point + juce::Point<float>(0.0f, 40.0f));
+    EXPECT_EQ(newUndoSteps(), 0);
+    EXPECT_TRUE(processor.canRedoShape());
+}
+
 //==============================================================================
 TEST_F(CurveViewEditing, OutsideEditModeTheMouseChangesNothing)
 {
@@ -547,12 +646,8 @@ TEST_F(CurveViewEditing, OutsideEditModeTheMouseChangesNothing)
 
 TEST_F(CurveViewEditing, LeavingEditModeMidDragStopsEditsAndTheReleaseClosesTheGesture)
 {
-    startWith(fivePoints, 8);
-    const auto point = screenOf(fivePoints, 2);
-    press(point);
-    dragTo(point + juce::Point<float>(0.0f, -23.0f));
-    const auto moved = currentShape();
-    ASSERT_FALSE(sameShape(moved, fivePoints));
+    Uvo::ShapeData moved;
+    const auto point = dragPointTwoUp(moved);
 
     view.setEditMode(false);
     dragTo(point + juce::Point<float>(0.0f, 40.0f));

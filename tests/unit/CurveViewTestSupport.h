@@ -28,6 +28,16 @@ inline const juce::ModifierKeys leftWithCtrl { juce::ModifierKeys::leftButtonMod
 inline const juce::ModifierKeys leftWithAlt { juce::ModifierKeys::leftButtonModifier
                                               | juce::ModifierKeys::altModifier };
 
+// A mouse event of the main mouse source on `component`, at `p` in its coordinates.
+inline juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<float> p,
+                                     juce::ModifierKeys mods = leftButton, int clicks = 1)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, now, p, now, clicks, false);
+}
+
 // Members are public: table-driven cases reach them through lambdas taking the fixture.
 class CurveViewTest : public ::testing::Test
 {
@@ -75,10 +85,7 @@ public:
 
     juce::MouseEvent mouseAt(juce::Point<float> p, juce::ModifierKeys mods = leftButton, int clicks = 1)
     {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(source, p, mods, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &view,
-                                &view, now, p, now, clicks, false);
+        return mouseEventOn(view, p, mods, clicks);
     }
 
     void press(juce::Point<float> p, juce::ModifierKeys mods = leftButton) { view.mouseDown(mouseAt(p, mods)); }

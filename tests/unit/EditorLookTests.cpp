@@ -26,10 +26,11 @@ protected:
         clearAnimationClockOverride();
     }
 
+    // No window is open between tests, so the one opened and closed here is the last.
     static void resetCaches()
     {
-        openEditorCount = 1;
-        releaseUiCaches();
+        ASSERT_EQ(openEditorWindows(), 0);
+        const UiCacheGuard lastWindow;
     }
 };
 
@@ -129,38 +130,26 @@ TEST_F(UiCachesTest, TwoEditorsKeepTheCachesUntilTheLastCloses)
     {
         juce::Graphics g(image);
         cachedFont(8.8f, bold, 0.12f);
-        scratchPaths()[3].addEllipse(0.0f, 0.0f, 10.0f, 10.0f);
-        setCachedGradient(g, 2, juce::Colours::red, { 0.0f, 0.0f }, juce::Colours::blue, { 0.0f, 10.0f }, false);
+        cachedFont(9.5f, plain, 0.0f);
     };
-    auto cachesAreEmpty = []
-    {
-        for (const auto& path : scratchPaths())
-            if (!path.isEmpty())
-                return false;
-        for (const auto& slot : gradientSlots())
-            if (slot != nullptr)
-                return false;
-        return fontCache().empty() && fontCache().capacity() == 0;
-    };
+    auto cachesAreEmpty = [] { return fontCache().empty() && fontCache().capacity() == 0; };
 
     auto first = std::make_unique<UiCacheGuard>();
     auto second = std::make_unique<UiCacheGuard>();
-    EXPECT_EQ(openEditorCount, 2);
+    EXPECT_EQ(openEditorWindows(), 2);
     fillCaches();
 
     first.reset();
-    EXPECT_EQ(openEditorCount, 1);
-    EXPECT_EQ(fontCache().size(), 1u);
-    EXPECT_FALSE(scratchPaths()[3].isEmpty());
-    EXPECT_NE(gradientSlots()[2], nullptr);
+    EXPECT_EQ(openEditorWindows(), 1);
+    EXPECT_EQ(fontCache().size(), 2u);
 
     second.reset();
-    EXPECT_EQ(openEditorCount, 0);
+    EXPECT_EQ(openEditorWindows(), 0);
     EXPECT_TRUE(cachesAreEmpty());
 
     // A new editor rebuilds from the first request.
     UiCacheGuard third;
-    EXPECT_EQ(openEditorCount, 1);
+    EXPECT_EQ(openEditorWindows(), 1);
     cachedFont(8.8f, bold, 0.12f);
     EXPECT_EQ(fontCache().size(), 1u);
     EXPECT_GE(fontCache().capacity(), 64u);
@@ -174,29 +163,33 @@ TEST_F(UiCachesTest, StrayClosesCostNoLaterEditorItsCaches)
     releaseUiCaches();
     releaseUiCaches();
 
+    EXPECT_EQ(openEditorWindows(), 0);
     auto first = std::make_unique<UiCacheGuard>();
     const UiCacheGuard second;
     cachedFont(8.8f, bold, 0.12f);
-    scratchPaths()[3].addEllipse(0.0f, 0.0f, 10.0f, 10.0f);
 
     first.reset();
+    EXPECT_EQ(openEditorWindows(), 1);
     EXPECT_EQ(fontCache().size(), 1u);
-    EXPECT_FALSE(scratchPaths()[3].isEmpty());
 }
 
-TEST_F(UiCachesTest, GradientSlotIsRewrittenInPlaceOnEveryCall)
+TEST_F(UiCachesTest, AReusableGradientIsRewrittenInPlaceOnEveryCall)
 {
     auto image = blankImage(20, 20);
     juce::Graphics g(image);
+    ReusableGradient reusable;
+    EXPECT_EQ(reusable.get(), nullptr);
+    const int builtBefore = ReusableGradient::builtInProcess();
 
-    setCachedGradient(g, 0, juce::Colours::red, { 1.0f, 2.0f }, juce::Colours::blue, { 3.0f, 4.0f }, true);
-    auto* fill = gradientSlots()[0].get();
+    reusable.apply(g, juce::Colours::red, { 1.0f, 2.0f }, juce::Colours::blue, { 3.0f, 4.0f }, true);
+    auto* fill = reusable.get();
     ASSERT_NE(fill, nullptr);
     ASSERT_TRUE(fill->isGradient());
     EXPECT_TRUE(fill->gradient->isRadial);
 
-    setCachedGradient(g, 0, juce::Colours::green, { 5.0f, 6.0f }, juce::Colours::yellow, { 7.0f, 8.0f }, false);
-    EXPECT_EQ(gradientSlots()[0].get(), fill); // edited, not rebuilt
+    reusable.apply(g, juce::Colours::green, { 5.0f, 6.0f }, juce::Colours::yellow, { 7.0f, 8.0f }, false);
+    EXPECT_EQ(reusable.get(), fill); // edited, not rebuilt
+    EXPECT_EQ(ReusableGradient::builtInProcess(), builtBefore + 1);
     const auto& gradient = *fill->gradient;
     EXPECT_FALSE(gradient.isRadial);
     EXPECT_EQ(gradient.point1, juce::Point<float>(5.0f, 6.0f));
@@ -213,8 +206,9 @@ TEST_F(UiCachesTest, LinearAfterRadialDrawsLinear)
     // A vertical red-to-blue gradient: every pixel of a row has the same colour.
     auto image = juce::Image(juce::Image::RGB, 40, 40, true);
     juce::Graphics g(image);
-    setCachedGradient(g, 0, juce::Colours::white, { 20.0f, 20.0f }, juce::Colours::black, { 40.0f, 20.0f }, true);
-    setCachedGradient(g, 0, juce::Colours::red, { 0.0f, 0.0f }, juce::Colours::blue, { 0.0f, 40.0f }, false);
+    ReusableGradient reusable;
+    reusable.apply(g, juce::Colours::white, { 20.0f, 20.0f }, juce::Colours::black, { 40.0f, 20.0f }, true);
+    reusable.apply(g, juce::Colours::red, { 0.0f, 0.0f }, juce::Colours::blue, { 0.0f, 40.0f }, false);
     g.fillAll();
 
     for (int y = 0; y < 40; y += 7)
@@ -406,23 +400,38 @@ TEST_F(UiCachesTest, GlassCardFillSheenAndOutline)
     EXPECT_NEAR(alphaAt(60, 10), over(20, over(sheen(10), 9)), 3.0); // three layers, three roundings
 }
 
-TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirSlots)
+TEST_F(UiCachesTest, BackdropAndCardPaintWithTheirCallersScratch)
 {
     setAnimationClockOverride(42.0);
     auto image = juce::Image(juce::Image::RGB, 300, 200, true);
+    DrawingScratch backdrop;
+    ReusableGradient sheen;
     {
         juce::Graphics g(image);
-        drawLiquidBackground(g, image.getBounds().toFloat());
+        drawLiquidBackground(g, image.getBounds().toFloat(), backdrop);
+        drawGlassCard(g, { 20.0f, 20.0f, 120.0f, 80.0f }, 10.0f, sheen);
+    }
+
+    // The one-off forms draw the same pixels.
+    auto oneOff = juce::Image(juce::Image::RGB, 300, 200, true);
+    {
+        juce::Graphics g(oneOff);
+        drawLiquidBackground(g, oneOff.getBounds().toFloat());
         drawGlassCard(g, { 20.0f, 20.0f, 120.0f, 80.0f }, 10.0f);
     }
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += image.getPixelAt(x, y) != oneOff.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 
     // Dark gradient: lighter at the top than at the bottom edge, never bright.
     const auto top = image.getPixelAt(5, 1), bottom = image.getPixelAt(5, 198);
     EXPECT_GT(top.getGreen(), bottom.getGreen());
     EXPECT_LT(top.getBrightness(), 0.35f);
-    EXPECT_NE(gradientSlots()[0], nullptr);
-    EXPECT_NE(gradientSlots()[1], nullptr);
-    EXPECT_FALSE(scratchPaths()[1].isEmpty());
+    EXPECT_NE(backdrop.gradient.get(), nullptr);
+    EXPECT_NE(sheen.get(), nullptr);
+    EXPECT_FALSE(backdrop.path.isEmpty());
 }
 
 TEST_F(LiquidLookTest, TextStaysLegibleOnWhatItIsDrawnOn)

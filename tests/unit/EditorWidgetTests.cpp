@@ -318,6 +318,31 @@ TEST_F(EditorWidgets, KnobDragOfTwoHundredPixelsCoversTheRange)
     }
 }
 
+// A knob that goes away in the middle of a drag (its window closed under the pointer) never
+// sees the release: it ends the host gesture itself. A finished drag is not ended twice.
+TEST_F(EditorWidgets, KnobDestroyedMidDragEndsItsGesture)
+{
+    for (const bool released : { false, true })
+    {
+        SCOPED_TRACE(released ? "released first" : "destroyed mid-drag");
+        GestureCounter gestures;
+        processor.addListener(&gestures);
+        {
+            Knob knob(state, "amount", "Amount", false, {});
+            knob.setSize(56, 86);
+            const juce::Point<float> start(28.0f, 30.0f);
+            const auto down = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+            knob.slider.mouseDown(mouseEventAt(knob.slider, start, down));
+            knob.slider.mouseDrag(mouseEventAt(knob.slider, start + juce::Point<float>(0.0f, 20.0f), down));
+            if (released)
+                knob.slider.mouseUp(mouseEventAt(knob.slider, start + juce::Point<float>(0.0f, 20.0f)));
+            EXPECT_EQ(gestures.begins, 1);
+        }
+        EXPECT_EQ(gestures.ends, 1);
+        processor.removeListener(&gestures);
+    }
+}
+
 //==============================================================================
 TEST_F(EditorWidgets, PillGroupSegmentBounds)
 {
@@ -789,11 +814,11 @@ TEST_F(EditorWidgets, SteadyPaintingBuildsNoNewFontsOrGradients)
 
     auto paintAll = [&panel] { return panel.createComponentSnapshot(panel.getLocalBounds()); };
 
+    const int gradientsBefore = ReusableGradient::builtInProcess();
     paintAll(); // warms the caches
     const auto fonts = fontCache().size();
-    std::array<const juce::FillType*, numGradientSlots> slots {};
-    for (size_t i = 0; i < slots.size(); ++i)
-        slots[i] = gradientSlots()[i].get();
+    const int gradients = ReusableGradient::builtInProcess();
+    EXPECT_GE(gradients - gradientsBefore, 4); // knob body and liquid, active pill, selected segment
 
     setPlain("tension", 40.0f);
     setPlain("trigger", 1.0f);
@@ -801,10 +826,7 @@ TEST_F(EditorWidgets, SteadyPaintingBuildsNoNewFontsOrGradients)
     paintAll();
 
     EXPECT_EQ(fontCache().size(), fonts);
-    for (size_t i = 0; i < slots.size(); ++i)
-        EXPECT_EQ(gradientSlots()[i].get(), slots[i]) << i;
-    EXPECT_NE(slots[2], nullptr); // knob body
-    EXPECT_NE(slots[3], nullptr); // active pill and selected segment
+    EXPECT_EQ(ReusableGradient::builtInProcess(), gradients);
 
     panel.setLookAndFeel(nullptr);
 }

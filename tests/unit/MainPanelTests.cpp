@@ -5,11 +5,13 @@
 #include "editor/UvoAudioProcessorEditor.h"
 #include "editor/UvoContent.h"
 #include "editor/look/Palette.h"
+#include "editor/look/Resample.h"
 #include "editor/look/UiCaches.h"
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
 #include "shapes/CurveTables.h"
 
+#include "common/GestureLog.h"
 #include "common/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +55,10 @@ Uvo::ShapeData fittedFactory(int index)
 class MainPanel : public ::testing::Test
 {
 protected:
-    MainPanel()
+    // The clock and pointer of this fixture, for any panel the test makes.
+    UvoContent::Environment handInClockAndPointer()
     {
-        content.clockForTests = [this] { return clock; };
-        content.pointerForTests = [this] { return pointer; };
+        return { [this] { return clock; }, [this](juce::Component&) { return pointer; } };
     }
 
     void tick(int count = 1)
@@ -70,6 +72,20 @@ protected:
 
     void pointTo(juce::Component* c) { pointer = { c != nullptr, c }; }
 
+    // What the tick asked to repaint since `before`.
+    UvoContent::RepaintCounts repaintsSince(const UvoContent::RepaintCounts& before) const
+    {
+        const auto& now = content.repaintCounts();
+        return { now.full - before.full, now.wave - before.wave, now.knob - before.knob };
+    }
+
+    // How often each cached layer has been drawn.
+    std::pair<juce::uint32, juce::uint32> layerRenders() const
+    {
+        const auto layers = content.layerState();
+        return { layers.animatedRenders, layers.staticRenders };
+    }
+
     // What a window would do with the repaints asked for.
     void paintAll()
     {
@@ -81,9 +97,9 @@ protected:
 
     const UiCacheGuard uiCaches;
     UvoAudioProcessor processor;
-    UvoContent content { processor };
     double clock = 1000.0;
     UvoContent::PointerState pointer;
+    UvoContent content { processor, handInClockAndPointer() };
 };
 } // namespace
 
@@ -179,6 +195,89 @@ TEST_F(MainPanel, EveryControlSitsAtItsDesignBounds)
     EXPECT_TRUE(content.isOpaque());
 }
 
+// Each control, used as a user uses it (a press where it is drawn, a drag, a release, through
+// the component that the panel finds at that point), changes its own parameter and nothing else,
+// to the value the gesture means, inside one host gesture.
+TEST_F(MainPanel, EachControlDrivesItsOwnParameter)
+{
+    const auto& crossoverRange = processor.apvts.getParameter("crossover")->getNormalisableRange();
+    struct Case
+    {
+        const char* control;
+        juce::Point<float> at; // where the control is drawn, in panel units
+        float dragUp;          // pixels; 200 cover a knob's whole travel
+        const char* id;        // the parameter that must change (none: the grid chooser)
+        float value;           // its new value in its own units, or the grid
+    };
+    const Case cases[] = {
+        { "AMOUNT knob (80 %)", { 774.0f, 120.0f }, -40.0f, "amount", 60.0f },
+        { "TENSION knob (0 %)", { 712.0f, 243.0f }, 40.0f, "tension", 40.0f },
+        { "LISSAGE knob (0 %)", { 836.0f, 243.0f }, 40.0f, "smooth", 20.0f },
+        { "NUDGE knob (0 ms)", { 696.0f, 342.0f }, 40.0f, "nudge", 8.0f },
+        { "SEUIL knob (-20 dB)", { 754.0f, 342.0f }, 40.0f, "threshold", -8.0f },
+        { "FREQ knob (150 Hz)",
+          { 880.0f, 342.0f },
+          40.0f,
+          "crossover",
+          crossoverRange.convertFrom0to1(crossoverRange.convertTo0to1(150.0f) + 0.2f) },
+        { "rate 1/16", { 444.0f, 324.0f }, 0.0f, "rate", 0.0f },
+        { "trigger AUDIO", { 581.0f, 366.0f }, 0.0f, "trigger", 2.0f },
+        { "band AIGUS", { 824.0f, 373.0f }, 0.0f, "band", 2.0f },
+        { "grid 16", { 247.0f, 277.0f }, 0.0f, nullptr, 16.0f },
+    };
+
+    content.setVisible(true); // as in a window: hit tests find visible components only
+    GestureLog log;
+    processor.addListener(&log);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        float before[ParamIds::count];
+        for (int i = 0; i < ParamIds::count; ++i)
+            before[i] = processor.apvts.getRawParameterValue(ParamIds::all[i])->load();
+        const int gridBefore = processor.gridDivisions.load();
+        log.begun.clear();
+        log.ended.clear();
+
+        auto* target = content.getComponentAt(c.at);
+        ASSERT_NE(target, nullptr);
+        const auto down = target->getLocalPoint(&content, c.at);
+        const auto event = [&](juce::Point<float> p, juce::ModifierKeys mods)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, target, target,
+                                    now, down, now, 1, p != down);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        target->mouseDown(event(down, left));
+        for (int step = 1; step <= 4 && c.dragUp != 0.0f; ++step)
+            target->mouseDrag(event(down - juce::Point<float>(0.0f, c.dragUp * (float) step / 4.0f), left));
+        target->mouseUp(event(down - juce::Point<float>(0.0f, c.dragUp), {}));
+
+        juce::StringArray changed;
+        for (int i = 0; i < ParamIds::count; ++i)
+            if (processor.apvts.getRawParameterValue(ParamIds::all[i])->load() != before[i])
+                changed.add(ParamIds::all[i]);
+
+        if (c.id == nullptr)
+        {
+            EXPECT_EQ(changed.joinIntoString(","), "");
+            EXPECT_EQ(processor.gridDivisions.load(), (int) c.value);
+            EXPECT_EQ(log.begun.size(), 0);
+            continue;
+        }
+        EXPECT_EQ(processor.gridDivisions.load(), gridBefore);
+        EXPECT_EQ(changed.joinIntoString(","), c.id);
+        const float step = processor.apvts.getParameter(c.id)->getNormalisableRange().interval;
+        EXPECT_NEAR(processor.apvts.getRawParameterValue(c.id)->load(), c.value, step * 0.5f + 1e-3f);
+        const auto name = processor.apvts.getParameter(c.id)->getName(100);
+        EXPECT_EQ(log.begun.joinIntoString(","), name); // one gesture, begun and ended
+        EXPECT_EQ(log.ended.joinIntoString(","), name);
+    }
+    processor.removeListener(&log);
+}
+
 TEST_F(MainPanel, ControlsCarryTheirTextsStylesAndTooltips)
 {
     EXPECT_EQ(content.editButton.getButtonText(), utf8("\xc3\x89"
@@ -200,10 +299,10 @@ TEST_F(MainPanel, ControlsCarryTheirTextsStylesAndTooltips)
                    "che (le son revient plus vite)   \xe2\x80\x93 : plus molle (il reste bas plus "
                    "longtemps)"));
     EXPECT_EQ(content.saveButton.getTooltip(),
-              utf8("Enregistrer ta courbe dans Biblioth\xc3\xa8que / Audio / Presets / BRESK Darariv / Uvo / Courbes"));
-    EXPECT_EQ(content.versionText, "v1.0.3");
-    EXPECT_EQ(&content.getLookAndFeel(), &content.look);
-    EXPECT_EQ(&content.amountKnob.getLookAndFeel(), &content.look);
+              "Enregistrer ta courbe dans Library / Audio / Presets / BRESK Darariv / Uvo / Courbes");
+    EXPECT_EQ(content.versionLabel(), "v" JucePlugin_VersionString);
+    EXPECT_EQ(&content.getLookAndFeel(), &content.getLook());
+    EXPECT_EQ(&content.amountKnob.getLookAndFeel(), &content.getLook());
 }
 
 //==============================================================================
@@ -311,15 +410,18 @@ TEST_F(MainPanel, TitleAndSubtitleFollowTheCurveShown)
     {
         processor.setParameterByName("curve", c.curve);
         processor.setParameterByName("custom", c.custom ? 1.0f : 0.0f);
-        content.staticLayerDirty = false;
+        paintAll();
+        const auto staticBefore = layerRenders().second;
         tick();
-        EXPECT_EQ(content.curveTitle, c.title);
-        EXPECT_EQ(content.curveSubtitle, c.subtitle);
-        EXPECT_EQ(content.titleKey, c.custom ? 1000 : (int) c.curve);
-        EXPECT_TRUE(content.staticLayerDirty) << c.title;
+        const auto shown = content.curveTitle();
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_EQ(shown.description, c.subtitle);
+        EXPECT_EQ(shown.colour, c.custom ? Palette::warm : Palette::white) << c.title;
+        paintAll();
+        EXPECT_EQ(layerRenders().second, staticBefore + 1) << c.title;
     }
-    EXPECT_EQ(curveDescription(-3), utf8(Uvo::factoryCurveDescriptions[0]));
-    EXPECT_EQ(curveDescription(40), utf8(Uvo::factoryCurveDescriptions[11]));
+    EXPECT_EQ(Uvo::curveDescription(-3), utf8(Uvo::factoryCurveDescriptions[0]));
+    EXPECT_EQ(Uvo::curveDescription(40), utf8(Uvo::factoryCurveDescriptions[11]));
 }
 
 TEST(ModeHint, TextsForEveryModeAndTempo)
@@ -353,27 +455,28 @@ TEST_F(MainPanel, ModeHintIsKeyedOnTenthsAndRepaintsOnlyWhenItsTextChanges)
 {
     processor.lastHostBpm.store(127.96);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  128 BPM"));
+    EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  128 BPM"));
 
     processor.lastHostBpm.store(128.0);
     tick();
-    content.staticLayerDirty = false;
+    paintAll();
+    const auto staticBefore = layerRenders().second;
 
-    processor.lastHostBpm.store(128.3);
-    tick();
-    EXPECT_EQ(content.modeHintTempoKey, 1283.0); // recomputed ...
-    EXPECT_FALSE(content.staticLayerDirty);      // ... but the same text costs no repaint
-
-    processor.lastHostBpm.store(128.01);
-    tick();
-    processor.lastHostBpm.store(128.04);
-    tick();
-    EXPECT_EQ(content.modeHintTempoKey, 1280.0);
+    // Another tempo that shows the same whole BPM costs no redraw of the texts.
+    for (const double bpm : { 128.3, 128.01, 128.04 })
+    {
+        processor.lastHostBpm.store(bpm);
+        tick();
+        paintAll();
+        EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  128 BPM")) << bpm;
+        EXPECT_EQ(layerRenders().second, staticBefore) << bpm;
+    }
 
     processor.lastHostBpm.store(1.0e12);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  1000000000000 BPM"));
-    EXPECT_TRUE(content.staticLayerDirty);
+    EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  1000000000000 BPM"));
+    paintAll();
+    EXPECT_EQ(layerRenders().second, staticBefore + 1);
 
     // A tempo that lands on the key of another mode or side-chain state still updates the text.
     processor.lastHostBpm.store(6000.0);
@@ -381,30 +484,35 @@ TEST_F(MainPanel, ModeHintIsKeyedOnTenthsAndRepaintsOnlyWhenItsTextChanges)
     processor.sidechainActive.store(true);
     processor.lastHostBpm.store(1000.0);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("SYNC  \xc2\xb7  1000 BPM"));
+    EXPECT_EQ(content.topLine().text, utf8("SYNC  \xc2\xb7  1000 BPM"));
 
     processor.setParameterByName("trigger", 2.0f);
     processor.sidechainActive.store(false);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN"));
+    EXPECT_EQ(content.topLine().text, utf8("AUDIO  \xc2\xb7  CHOISIS LA PISTE DU KICK DANS SIDECHAIN"));
     processor.sidechainActive.store(true);
     tick();
-    EXPECT_EQ(content.modeHint, utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN"));
+    EXPECT_EQ(content.topLine().text, utf8("AUDIO  \xc2\xb7  KICK SUR LE SIDECHAIN"));
 }
 
 TEST_F(MainPanel, StatusClearsOnTheHundredAndFiftyFirstTick)
 {
     tick();
     content.showStatus("ERREUR", false);
-    EXPECT_EQ(content.statusText, "ERREUR");
-    EXPECT_FALSE(content.statusOk);
+    EXPECT_EQ(content.topLine().text, "ERREUR");
+    EXPECT_EQ(content.topLine().colour, Palette::warm);
     tick(150);
-    EXPECT_EQ(content.statusText, "ERREUR");
-    content.staticLayerDirty = false;
+    EXPECT_EQ(content.topLine().text, "ERREUR");
+    paintAll();
+    const auto staticBefore = layerRenders().second;
     tick();
-    EXPECT_TRUE(content.statusText.isEmpty());
-    EXPECT_EQ(content.statusTimeLeft, 0.0f);
-    EXPECT_TRUE(content.staticLayerDirty);
+    EXPECT_FALSE(content.topLine().isStatus);
+    EXPECT_EQ(content.topLine().text, content.modeHintText());
+    EXPECT_EQ(content.topLine().colour, Palette::dim);
+    paintAll();
+    EXPECT_EQ(layerRenders().second, staticBefore + 1);
+    tick(200);
+    EXPECT_FALSE(content.topLine().isStatus) << "cleared for good";
 }
 
 TEST_F(MainPanel, FullRepaintsFourTimesASecondAtRestAndEightWithThePointerOver)
@@ -422,57 +530,66 @@ TEST_F(MainPanel, FullRepaintsFourTimesASecondAtRestAndEightWithThePointerOver)
     {
         pointTo(c.pointerOver ? &content : nullptr);
         clock = std::ceil(clock) + 10.0; // the next tick repaints whole, whatever the pace
-        content.repaintCounts = {};
+        const auto before = content.repaintCounts();
         tick(60);
-        EXPECT_EQ(content.repaintCounts.full, c.full) << c.pointerOver;
-        EXPECT_EQ(content.repaintCounts.wave, c.wave) << c.pointerOver;
+        EXPECT_EQ(repaintsSince(before).full, c.full) << c.pointerOver;
+        EXPECT_EQ(repaintsSince(before).wave, c.wave) << c.pointerOver;
     }
 
-    // The fast pace outlives the pointer by 90 ticks.
+    // The fast pace outlives the pointer by 90 ticks: the 89th tick after it left still
+    // repaints at the fast pace, the 90th no longer does.
     pointTo(nullptr);
-    content.repaintCounts = {};
-    tick(89);
-    EXPECT_EQ(content.activityTicks, 1);
-    EXPECT_GT(content.repaintCounts.wave, 70);
-    tick(2);
-    content.repaintCounts = {};
+    auto before = content.repaintCounts();
+    tick(87);
+    EXPECT_GT(repaintsSince(before).wave, 70);
+    clock = std::ceil(clock) + 10.0;
+    tick(); // the 88th, a full repaint, which starts the pace's interval
+    before = content.repaintCounts();
+    tick(); // the 89th: fast, so the live wave
+    EXPECT_EQ(repaintsSince(before).wave, 1);
+    tick(); // the 90th: at rest
+    EXPECT_EQ(repaintsSince(before).wave, 1);
+    before = content.repaintCounts();
     tick(30);
-    EXPECT_EQ(content.repaintCounts.wave, 0);
+    EXPECT_EQ(repaintsSince(before).wave, 0);
 }
 
 TEST_F(MainPanel, TheFullRepaintFlagsOnlyTheAnimatedLayer)
 {
     tick();
-    content.animatedLayerDirty = false;
-    content.staticLayerDirty = false;
+    paintAll();
+    const auto [animatedBefore, staticBefore] = layerRenders();
+    paintAll();
+    EXPECT_EQ(layerRenders(), std::make_pair(animatedBefore, staticBefore)) << "nothing asked, nothing redrawn";
+
     clock += 1.0;
     tick();
-    EXPECT_TRUE(content.animatedLayerDirty);
-    EXPECT_FALSE(content.staticLayerDirty);
+    paintAll();
+    EXPECT_EQ(layerRenders(), std::make_pair(animatedBefore + 1, staticBefore));
 }
 
 TEST_F(MainPanel, TheKnobUnderThePointerRepaintsEveryTickAndTheOneLeftOnce)
 {
     tick();
     pointTo(&content.nudgeKnob.slider);
-    tick(); // may be a full repaint
-    clock = content.lastFullRepaint + 0.01;
-    content.repaintCounts = {};
+    clock = std::ceil(clock) + 10.0;
+    tick(); // a full repaint; the next ticks fall between two
+    const auto before = content.repaintCounts();
     tick();
-    EXPECT_EQ(content.hoveredKnob, &content.nudgeKnob);
-    EXPECT_EQ(content.repaintCounts.knob, 1);
+    EXPECT_EQ(content.liveKnob(), &content.nudgeKnob);
+    EXPECT_EQ(repaintsSince(before).knob, 1);
 
     pointTo(&content.thresholdKnob.label);
     tick();
-    EXPECT_EQ(content.hoveredKnob, &content.thresholdKnob);
-    EXPECT_EQ(content.repaintCounts.knob, 3); // the new one, and the old one once
+    EXPECT_EQ(content.liveKnob(), &content.thresholdKnob);
+    EXPECT_EQ(repaintsSince(before).knob, 3); // the new one, and the old one once
 
     pointTo(&content.rateGroup);
     tick();
-    EXPECT_EQ(content.hoveredKnob, nullptr);
-    EXPECT_EQ(content.repaintCounts.knob, 4);
+    EXPECT_EQ(content.liveKnob(), nullptr);
+    EXPECT_EQ(repaintsSince(before).knob, 4);
     tick();
-    EXPECT_EQ(content.repaintCounts.knob, 4);
+    EXPECT_EQ(repaintsSince(before).knob, 4);
 }
 
 TEST_F(MainPanel, AKnobOfAnotherWindowIsNeverTaken)
@@ -480,7 +597,7 @@ TEST_F(MainPanel, AKnobOfAnotherWindowIsNeverTaken)
     UvoContent other(processor);
     pointTo(&other.nudgeKnob.slider); // a drag from this panel over another window
     tick(3);
-    EXPECT_EQ(content.hoveredKnob, nullptr);
+    EXPECT_EQ(content.liveKnob(), nullptr);
 }
 
 //==============================================================================
@@ -544,6 +661,67 @@ TEST_F(MainPanel, EditsOfTheCustomCurveUndoAndRedoThroughTheStore)
     EXPECT_EQ(processor.readShapeVersion(), version);
 }
 
+// Keyboard focus can stay on a pill button while the pointer drags a point of the curve: Return
+// then runs the button in the middle of the drag. The button's change stays, the drag stops, and
+// undo walks back through every curve shown, the drag as one step.
+TEST_F(MainPanel, ReturnOnAButtonDuringACurveDragKeepsEveryCurve)
+{
+    const auto start = shapeOf({ { 0.0f, 0.1f, 0.0f }, { 0.5f, 0.4f, 0.0f }, { 1.0f, 0.9f, 0.0f } });
+    for (const bool mirror : { true, false })
+    {
+        SCOPED_TRACE(mirror ? "MIROIR" : "ANNULER");
+        processor.setCustomShape(start);
+        content.setEditMode(true);
+        tick();
+
+        auto& view = content.curveView;
+        const auto point = view.toScreen(0.5f, 0.4f);
+        const auto event = [&](juce::Point<float> p, juce::ModifierKeys mods)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                    juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now,
+                                    point, now, 1, p != point);
+        };
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        view.mouseDown(event(point, left));
+        view.mouseDrag(event(point + juce::Point<float>(0.0f, -46.0f), left));
+        const auto dragged = processor.readCustomShape().shape;
+        ASSERT_NE(dragged, start);
+        tick(); // enables ANNULER
+
+        juce::Component& button = mirror ? content.mirrorButton : content.undoButton;
+        ASSERT_TRUE(button.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+        pumpMessages(50); // the click is posted
+        tick();
+        EXPECT_FALSE(view.isDragging());
+
+        auto mirrored = dragged;
+        mirrorShape(mirrored);
+        const auto afterButton = mirror ? mirrored : start;
+        EXPECT_EQ(processor.readCustomShape().shape, afterButton);
+
+        view.mouseDrag(event(point + juce::Point<float>(0.0f, 30.0f), left));
+        view.mouseUp(event(point + juce::Point<float>(0.0f, 30.0f), {}));
+        EXPECT_EQ(processor.readCustomShape().shape, afterButton);
+
+        if (mirror)
+        {
+            ASSERT_TRUE(processor.undoShape());
+            EXPECT_EQ(processor.readCustomShape().shape, dragged);
+            ASSERT_TRUE(processor.undoShape());
+        }
+        else
+        {
+            ASSERT_TRUE(processor.redoShape());
+            EXPECT_EQ(processor.readCustomShape().shape, dragged);
+            ASSERT_TRUE(processor.undoShape());
+        }
+        EXPECT_EQ(processor.readCustomShape().shape, start);
+        content.setEditMode(false);
+    }
+}
+
 TEST_F(MainPanel, EditModeCopiesTheShownFactoryCurveFirst)
 {
     processor.setParameterByName("curve", 7.0f);
@@ -576,9 +754,9 @@ TEST_F(MainPanel, ThumbnailChoice)
 
     content.setEditMode(true);
     content.handleCurveSelect(0);
-    EXPECT_EQ(content.statusText, utf8("COPI\xc3\x89"
-                                       "E : SPLASH"));
-    EXPECT_TRUE(content.statusOk);
+    EXPECT_EQ(content.topLine().text, utf8("COPI\xc3\x89"
+                                           "E : SPLASH"));
+    EXPECT_EQ(content.topLine().colour, Palette::accent);
     EXPECT_TRUE(content.curveView.isEditMode());
     EXPECT_TRUE(processor.getParams().custom);
     auto expected = fittedFactory(0);
@@ -617,15 +795,17 @@ TEST_F(MainPanel, GridChooserWritesTheGridAndFollowsARestoredOne)
 
 TEST_F(MainPanel, OverlayHooksCloseThroughTheMessageLoopAndNotAfterThePanelIsGone)
 {
-    content.savePanel = std::make_unique<ShapeSavePanel>(Uvo::defaultShape(), "Ma courbe", nullptr);
+    content.openSavePanel();
+    ASSERT_NE(content.shownSavePanel(), nullptr);
     content.closeSavePanelLater();
-    EXPECT_NE(content.savePanel, nullptr);
+    EXPECT_NE(content.shownSavePanel(), nullptr);
     pumpMessages(50);
-    EXPECT_EQ(content.savePanel, nullptr);
+    EXPECT_EQ(content.shownSavePanel(), nullptr);
 
     {
         UvoContent doomed(processor);
-        doomed.aboutPanel = std::make_unique<AboutPanel>("Uvo", "1.0.3", nullptr);
+        doomed.showAbout();
+        ASSERT_NE(doomed.shownAboutPanel(), nullptr);
         doomed.closeAboutPanelLater();
     }
     pumpMessages(50); // must not touch the dead panel
@@ -645,6 +825,69 @@ juce::Image paintAt(UvoContent& content, float scale)
     g.addTransform(juce::AffineTransform::scale(scale));
     content.paint(g);
     return image;
+}
+
+// The whole component with its children, as a window shows it, at the animation clock given.
+juce::Image paintWhole(juce::Component& component, double clock, float scale = 1.0f)
+{
+    const ScopedAnimationClockOverride frozen(clock);
+    juce::Image image(juce::Image::RGB, juce::roundToInt((float) component.getWidth() * scale),
+                      juce::roundToInt((float) component.getHeight() * scale), true);
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    component.paintEntireComponent(g, true);
+    return image;
+}
+
+// Pixels of `a` that differ from the pixel of `b` moved by `offset` by more than `levels` in
+// some channel; where they lie goes to `area`.
+int pixelsDiffering(const juce::Image& a, const juce::Image& b, int levels, juce::Rectangle<int>* area = nullptr,
+                    juce::Point<int> offset = {})
+{
+    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
+    const auto compared = a.getBounds().getIntersection(b.getBounds() - offset);
+    int count = 0;
+    juce::Rectangle<int> where;
+    for (int y = compared.getY(); y < compared.getBottom(); ++y)
+        for (int x = compared.getX(); x < compared.getRight(); ++x)
+        {
+            const auto p = pa.getPixelColour(x, y), q = pb.getPixelColour(x + offset.x, y + offset.y);
+            if (std::abs(p.getRed() - q.getRed()) > levels || std::abs(p.getGreen() - q.getGreen()) > levels
+                || std::abs(p.getBlue() - q.getBlue()) > levels)
+            {
+                ++count;
+                where = where.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                        : where.getUnion(juce::Rectangle<int>(x, y, 1, 1));
+            }
+        }
+    if (area != nullptr)
+        *area = where;
+    return count;
+}
+
+// The knobs of a panel, in its design units.
+juce::RectangleList<float> knobAreas(UvoContent& panel)
+{
+    juce::RectangleList<float> areas;
+    for (auto* knob : { &panel.amountKnob, &panel.tensionKnob, &panel.smoothKnob, &panel.nudgeKnob,
+                        &panel.thresholdKnob, &panel.crossoverKnob })
+        areas.add(knob->getBounds().toFloat());
+    return areas;
+}
+
+// `expected`, a picture of another panel at `scale`, takes the pixels of the design `areas`
+// from `shown`, where the panel lies at `offset`. A knob's waves start at a phase of its own
+// (taken from its address), which differs from panel to panel, so the knobs are taken so.
+void takeAreasFrom(const juce::Image& shown, juce::Point<int> offset, juce::Image& expected,
+                   const juce::RectangleList<float>& areas, float scale)
+{
+    juce::Graphics g(expected);
+    juce::RectangleList<int> pixels;
+    for (const auto& area : areas)
+        pixels.add((area * scale).getSmallestIntegerContainer().expanded(1));
+    g.reduceClipRegion(pixels);
+    g.drawImageAt(shown, -offset.x, -offset.y);
 }
 } // namespace
 
@@ -667,38 +910,45 @@ TEST_F(MainPanel, LayersAreSizedForTheDeviceScale)
         UvoContent fresh(processor);
         paintAt(fresh, c.scale);
         SCOPED_TRACE(c.scale);
-        EXPECT_EQ(fresh.animatedLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
-        EXPECT_EQ(fresh.staticLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
-        EXPECT_EQ(fresh.backgroundImage.getBounds(), juce::Rectangle<int>(c.backgroundWidth, c.backgroundHeight));
-        EXPECT_EQ(fresh.designImage.isValid(), c.designImage);
-        EXPECT_FALSE(fresh.animatedLayerDirty);
-        EXPECT_FALSE(fresh.staticLayerDirty);
-        EXPECT_TRUE(fresh.animatedLayer.getFormat() == juce::Image::RGB);
+        const auto layers = fresh.layerState();
+        EXPECT_EQ(layers.animated.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
+        EXPECT_EQ(layers.staticLayer.getBounds(), juce::Rectangle<int>(c.layerWidth, c.layerHeight));
+        EXPECT_EQ(layers.backdrop.getBounds(), juce::Rectangle<int>(c.backgroundWidth, c.backgroundHeight));
+        EXPECT_EQ(layers.hasDesignImage, c.designImage);
+        EXPECT_EQ(layers.animatedRenders, 1u);
+        EXPECT_EQ(layers.staticRenders, 1u);
+        EXPECT_TRUE(layers.animated.getFormat() == juce::Image::RGB);
+        // Painted once, nothing is left to redraw.
+        paintAt(fresh, c.scale);
+        EXPECT_EQ(fresh.layerState().animatedRenders, 1u);
+        EXPECT_EQ(fresh.layerState().staticRenders, 1u);
     }
 }
 
 TEST_F(MainPanel, LayersAreRebuiltOnlyWhenDirtyOrForAnotherScale)
 {
     paintAt(content, 1.0f);
-    const auto* animated = content.animatedLayer.getPixelData();
-    const auto* staticPixels = content.staticLayer.getPixelData();
+    const auto first = content.layerState();
+    const auto* animated = first.animated.getPixelData();
+    const auto* staticPixels = first.staticLayer.getPixelData();
 
     // A scale within 0.01 reuses everything.
     paintAt(content, 1.005f);
-    EXPECT_EQ(content.animatedLayer.getPixelData(), animated);
-    EXPECT_EQ(content.animatedLayerScale, 1.0f);
+    EXPECT_EQ(content.layerState().animated.getPixelData(), animated);
+    EXPECT_EQ(content.layerState().animatedScale, 1.0f);
+    EXPECT_EQ(content.layerState().animatedRenders, first.animatedRenders);
+    EXPECT_EQ(content.layerState().staticRenders, first.staticRenders);
 
-    // Marking only the static layer shows nothing new until the animated layer is rebuilt.
-    content.staticLayerDirty = true;
+    // A new backdrop frame leaves the texts as they were drawn.
+    content.repaintBackdrop();
     const auto before = paintAt(content, 1.0f);
-    EXPECT_TRUE(content.staticLayerDirty);
+    EXPECT_EQ(content.layerState().animatedRenders, first.animatedRenders + 1);
+    EXPECT_EQ(content.layerState().staticRenders, first.staticRenders);
 
-    content.statusText = "UN TEXTE NEUF";
-    content.statusTimeLeft = 2.5f;
-    content.animatedLayerDirty = true;
+    content.showStatus("UN TEXTE NEUF", true);
     const auto after = paintAt(content, 1.0f);
-    EXPECT_FALSE(content.staticLayerDirty);
-    EXPECT_EQ(content.staticLayer.getPixelData(), staticPixels); // cleared and redrawn in place
+    EXPECT_EQ(content.layerState().staticRenders, first.staticRenders + 1);
+    EXPECT_EQ(content.layerState().staticLayer.getPixelData(), staticPixels); // cleared and redrawn in place
 
     // The status line changed pixels in its own area only.
     auto differs = [&](juce::Rectangle<int> area)
@@ -712,8 +962,8 @@ TEST_F(MainPanel, LayersAreRebuiltOnlyWhenDirtyOrForAnotherScale)
     EXPECT_TRUE(differs({ 180, 10, 460, 20 }));
 
     paintAt(content, 1.5f);
-    EXPECT_EQ(content.animatedLayerScale, 1.5f);
-    EXPECT_EQ(content.staticLayerScale, 1.5f);
+    EXPECT_EQ(content.layerState().animatedScale, 1.5f);
+    EXPECT_EQ(content.layerState().staticScale, 1.5f);
 }
 
 TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
@@ -725,10 +975,11 @@ TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
     for (const float scale : { 1.0f, 1.5f })
     {
         paintAt(content, scale);
-        const juce::Image::BitmapData pixels(content.staticLayer, juce::Image::BitmapData::readOnly);
+        const auto staticLayer = content.layerState().staticLayer;
+        const juce::Image::BitmapData pixels(staticLayer, juce::Image::BitmapData::readOnly);
         int outside = 0;
-        for (int y = 0; y < content.staticLayer.getHeight(); ++y)
-            for (int x = 0; x < content.staticLayer.getWidth(); ++x)
+        for (int y = 0; y < staticLayer.getHeight(); ++y)
+            for (int x = 0; x < staticLayer.getWidth(); ++x)
             {
                 if (pixels.getPixelColour(x, y).getAlpha() == 0)
                     continue;
@@ -740,6 +991,75 @@ TEST_F(MainPanel, EverythingTheStaticLayerDrawsReachesTheScreen)
             }
         EXPECT_EQ(outside, 0) << scale;
     }
+}
+
+// The soft backdrop is drawn at a quarter of the design's resolution and enlarged by the
+// panel itself, at the sizes the panel uses (odd widths reach the rows' last pixels), in both
+// pixel formats. On a soft picture it must look as JUCE's own bilinear (medium quality) drawing;
+// on noise, where JUCE's rounding drifts, it must equal the plain two-pass blend it stands for,
+// whichever vector path the build takes.
+TEST(BackdropEnlargement, LooksAsJucesBilinearFilteringDrawsIt)
+{
+    juce::Random random(20261217);
+    std::vector<juce::uint16> scratch;
+    const auto position = [](int i, int sourceSize, int destinationSize)
+    {
+        const auto p = ((2 * (juce::int64) i + 1) * sourceSize * 256) / (2 * (juce::int64) destinationSize) - 128;
+        return (int) juce::jlimit((juce::int64) 0, (juce::int64)(sourceSize - 1) * 256, p);
+    };
+    const auto blend = [](int a, int b, int w) { return (a * (256 - w) + b * w + 128) >> 8; };
+
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        for (const auto size : { juce::Point<int>(1380, 600), juce::Point<int>(1840, 800), juce::Point<int>(1001, 433) })
+            for (const bool noise : { false, true })
+            {
+                SCOPED_TRACE(size.toString() + (format == juce::Image::RGB ? " RGB" : " ARGB") + (noise ? " noise" : " soft"));
+                juce::Image source(format, 230, 100, false);
+                for (int y = 0; y < source.getHeight(); ++y)
+                    for (int x = 0; x < source.getWidth(); ++x)
+                        source.setPixelAt(x, y, noise ? juce::Colour((juce::uint32) random.nextInt() | 0xff000000u)
+                                                      : juce::Colour((juce::uint8)(40 + x / 2), (juce::uint8)(90 + y),
+                                                                     (juce::uint8)(120 + (x + y) / 4)));
+                juce::Image enlarged(format, size.x, size.y, true);
+                enlargeBilinear(source, enlarged, scratch);
+
+                juce::Image expected(format, size.x, size.y, true);
+                if (noise)
+                {
+                    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
+                    const juce::Image::BitmapData out(expected, juce::Image::BitmapData::writeOnly);
+                    for (int y = 0; y < size.y; ++y)
+                        for (int x = 0; x < size.x; ++x)
+                        {
+                            const int px = position(x, in.width, size.x), py = position(y, in.height, size.y);
+                            const int x0 = px >> 8, x1 = juce::jmin(x0 + 1, in.width - 1);
+                            const int y0 = py >> 8, y1 = juce::jmin(y0 + 1, in.height - 1);
+                            for (int c = 0; c < in.pixelStride; ++c)
+                            {
+                                const auto at = [&](int sx, int sy) { return (int) in.getPixelPointer(sx, sy)[c]; };
+                                out.getPixelPointer(x, y)[c] = (juce::uint8) blend(blend(at(x0, y0), at(x1, y0), px & 255),
+                                                                                    blend(at(x0, y1), at(x1, y1), px & 255), py & 255);
+                            }
+                        }
+                }
+                else
+                {
+                    juce::Graphics g(expected);
+                    g.setImageResamplingQuality(juce::Graphics::mediumResamplingQuality);
+                    g.drawImageTransformed(source, juce::AffineTransform::scale((float) size.x / (float) source.getWidth(),
+                                                                                (float) size.y / (float) source.getHeight()));
+                }
+                // JUCE rounds once, the enlargement once per direction: a step of one either way.
+                // JUCE's own drawing darkens the last column a little (it blends in what lies past
+                // the edge) where the enlargement clamps, as at every edge: that column is left
+                // out of the comparison with JUCE.
+                const auto compared = noise ? expected.getBounds() : expected.getBounds().withTrimmedRight(1);
+                juce::Rectangle<int> where;
+                EXPECT_EQ(pixelsDiffering(enlarged.getClippedImage(compared), expected.getClippedImage(compared),
+                                          noise ? 0 : 1, &where),
+                          0)
+                    << "within " << where.toString();
+            }
 }
 
 TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
@@ -757,8 +1077,105 @@ TEST_F(MainPanel, ThePanelCoversItsWholeAreaWithOpaquePixels)
     }
 }
 
+// The panel's layer is rebuilt at its full-repaint cadence while the window keeps showing the
+// same panel: every rebuild must look as a panel painted afresh at that moment, the curve
+// view (which blends itself onto that layer) included.
+TEST_F(MainPanel, EachRebuildOfTheLayerShowsWhatAFreshPanelShowsAtThatMoment)
+{
+    tick();
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        paintWhole(content, 3.0, scale);
+        for (const double moment : { 3.125, 3.25, 9.5 })
+        {
+            content.repaintBackdrop(); // the tick's full repaint
+            const auto shown = paintWhole(content, moment, scale);
+
+            UvoContent fresh(processor, handInClockAndPointer());
+            fresh.tick();
+            auto expected = paintWhole(fresh, moment, scale);
+            takeAreasFrom(shown, {}, expected, knobAreas(content), scale);
+            juce::Rectangle<int> where;
+            EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0)
+                << "scale " << scale << ", at " << moment << " s, within " << where.toString();
+        }
+    }
+}
+
 //==============================================================================
 // The editor window
+
+namespace
+{
+// The real clock, and a pointer that is nowhere near the window.
+UvoContent::Environment pointerAway()
+{
+    UvoContent::Environment environment;
+    environment.pointer = [](juce::Component&) { return UvoContent::PointerState {}; };
+    return environment;
+}
+} // namespace
+
+// Dragging the window's corner a few pixels changes the device scale by less than the layers'
+// tolerance; the next full repaint makes the backdrop at the new pixel size, and the cards and
+// texts must be made at that size too.
+TEST(EditorWindow, ASmallResizeShowsWhatAFreshWindowOfThatSizeShows)
+{
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    UvoAudioProcessorEditor editor(processor, pointerAway());
+    editor.content.tick();
+    paintWhole(editor, 4.0);
+
+    editor.setSize(925, 402);
+    paintWhole(editor, 4.0);
+    editor.content.repaintBackdrop(); // the tick's next full repaint
+    const auto shown = paintWhole(editor, 4.0);
+    EXPECT_EQ(editor.content.layerState().staticLayer.getBounds(), editor.content.layerState().animated.getBounds());
+
+    UvoAudioProcessorEditor fresh(processor, pointerAway());
+    fresh.setSize(925, 402);
+    fresh.content.tick();
+    auto expected = paintWhole(fresh, 4.0);
+    takeAreasFrom(shown, {}, expected, knobAreas(editor.content), 925.0f / 920.0f);
+    juce::Rectangle<int> where;
+    EXPECT_EQ(pixelsDiffering(shown, expected, 2, &where), 0) << "within " << where.toString();
+}
+
+// A host that forces a window shorter than the ratio gets the panel fitted to the height and
+// centred, on whole pixels: it looks exactly as the panel painted at that scale on its own.
+TEST(EditorWindow, APanelFittedToAShortWindowSitsOnWholePixels)
+{
+    const UiCacheGuard caches;
+    UvoAudioProcessor processor;
+    for (const auto size : { juce::Point<int>(1201, 401), juce::Point<int>(1801, 700), juce::Point<int>(1000, 301) })
+    {
+        SCOPED_TRACE(size.toString());
+        UvoAudioProcessorEditor editor(processor, pointerAway());
+        editor.setSize(size.x, size.y);
+        const auto transform = editor.content.getTransform();
+        const float scale = (float) size.y / 400.0f;
+        const float centred = 0.5f * ((float) size.x - 920.0f * scale);
+        EXPECT_FLOAT_EQ(transform.mat00, scale);
+        EXPECT_FLOAT_EQ(transform.mat11, scale);
+        EXPECT_EQ(transform.mat12, 0.0f);
+        EXPECT_EQ(transform.mat02, std::round(transform.mat02));
+        EXPECT_LE(std::abs(transform.mat02 - centred), 0.5f);
+
+        editor.content.tick();
+        const auto shown = paintWhole(editor, 6.0);
+        UvoContent alone(processor, pointerAway());
+        alone.tick();
+        auto expected = paintWhole(alone, 6.0, scale);
+        const juce::Point<int> left(juce::roundToInt(transform.mat02), 0);
+        takeAreasFrom(shown, left, expected, knobAreas(alone), scale);
+        // Whole columns of the panel; its last, partly covered one shows the window too.
+        const auto panelPixels = expected.getBounds().withTrimmedRight(1);
+        juce::Rectangle<int> where;
+        EXPECT_EQ(pixelsDiffering(expected.getClippedImage(panelPixels), shown, 2, &where, left), 0)
+            << "within " << where.toString();
+    }
+}
 
 TEST(EditorWindow, OpensAtDesignSizeWithItsLimitsAndScalesThePanelByWidth)
 {
@@ -788,7 +1205,7 @@ TEST(EditorWindow, TooltipsUseThePanelsLookAndTheStripsBesideThePanelAreBackgrou
 {
     UvoAudioProcessor processor;
     UvoAudioProcessorEditor editor(processor);
-    EXPECT_EQ(&editor.tooltipWindow.getLookAndFeel(), &editor.content.look);
+    EXPECT_EQ(&editor.tooltipWindow.getLookAndFeel(), &editor.content.getLook());
     EXPECT_EQ(editor.tooltipWindow.getParentComponent(), &editor);
     EXPECT_EQ(editor.tooltipWindow.findColour(juce::TooltipWindow::textColourId), Palette::ink);
 
@@ -803,7 +1220,7 @@ TEST(EditorWindow, TooltipsUseThePanelsLookAndTheStripsBesideThePanelAreBackgrou
 
 TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
 {
-    const int openBefore = openEditorCount;
+    const int openBefore = openEditorWindows();
     UvoAudioProcessor processor;
 
     const auto paintOnce = [](UvoAudioProcessorEditor& editor)
@@ -818,24 +1235,22 @@ TEST(EditorWindow, SharedCachesLiveUntilTheLastEditorCloses)
     {
         auto first = std::make_unique<UvoAudioProcessorEditor>(processor);
         paintOnce(*first);
-        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_EQ(openEditorWindows(), openBefore + 1);
         EXPECT_FALSE(fontCache().empty());
 
         auto second = std::make_unique<UvoAudioProcessorEditor>(processor);
-        EXPECT_EQ(openEditorCount, openBefore + 2);
+        EXPECT_EQ(openEditorWindows(), openBefore + 2);
         first.reset();
-        EXPECT_EQ(openEditorCount, openBefore + 1);
+        EXPECT_EQ(openEditorWindows(), openBefore + 1);
         EXPECT_FALSE(fontCache().empty()); // the other window still draws from them
         paintOnce(*second);
 
         second.reset();
-        EXPECT_EQ(openEditorCount, openBefore);
+        EXPECT_EQ(openEditorWindows(), openBefore);
         if (openBefore == 0)
         {
             EXPECT_TRUE(fontCache().empty());
             EXPECT_EQ(fontCache().capacity(), 0u);
-            for (const auto& slot : gradientSlots())
-                EXPECT_EQ(slot, nullptr);
         }
     }
 }

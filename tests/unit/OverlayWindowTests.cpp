@@ -1,7 +1,8 @@
-// The MES COURBES menu and the overlays in a real window. Needs a display (run the test binary
-// under xvfb-run); without one these tests are skipped. Writes shape_menu_window.png.
+// The MES COURBES menu and the overlays in a real window, on an Xvfb that the test process
+// starts for itself (common/VirtualDisplay.h). Writes shape_menu_window.png.
 
 #include "common/TempHome.h"
+#include "common/VirtualDisplay.h"
 #include "editor/UvoContent.h"
 #include "editor/look/LiquidLook.h"
 #include "editor/look/UiCaches.h"
@@ -19,16 +20,6 @@
 
 namespace
 {
-bool haveDisplay()
-{
-#if JUCE_LINUX
-    const auto* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != 0;
-#else
-    return true;
-#endif
-}
-
 // JUCE looks up the window manager's atoms without creating them and passes a missing one on
 // to X, which a bare X server (no window manager) rejects. Creating them first lets windows
 // open there; a real desktop has them all.
@@ -60,13 +51,14 @@ void createWindowManagerAtoms()
 #endif
 }
 
+UVO_REAL_WINDOW_SUITE(OverlayWindow);
+
 class OverlayWindow : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay())
-            GTEST_SKIP() << "needs a display (xvfb-run)";
+        UVO_REQUIRE_REAL_DISPLAY();
         if (!home.available())
             GTEST_SKIP() << "needs a home folder the test can redirect";
 
@@ -141,7 +133,7 @@ TEST_F(OverlayWindow, TheCurveMenuOpensInTheInterfaceLook)
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages(200);
     EXPECT_EQ(processor.readShapeVersion(), before);
-    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_FALSE(content->topLine().isStatus);
 }
 
 // The editor window closes (host shortcut, project closed) while the menu is open: the menu
@@ -192,21 +184,21 @@ TEST_F(OverlayWindow, ClosingAnotherEditorLeavesTheMenuOpen)
 TEST_F(OverlayWindow, OverlaysTakeTheKeyboardFocusOnceShown)
 {
     content->openSavePanel();
-    ASSERT_NE(content->savePanel, nullptr);
+    ASSERT_NE(content->shownSavePanel(), nullptr);
     pumpMessages(200);
 
-    auto& editor = content->savePanel->getNameEditor();
+    auto& editor = content->shownSavePanel()->getNameEditor();
     EXPECT_TRUE(editor.hasKeyboardFocus(false));
     EXPECT_EQ(editor.getHighlightedText(), "Ma courbe") << "typing replaces the name";
 
-    content->savePanel->cancel();
+    content->shownSavePanel()->cancel();
     pumpMessages(100);
-    ASSERT_EQ(content->savePanel, nullptr);
+    ASSERT_EQ(content->shownSavePanel(), nullptr);
 
     content->showAbout();
-    ASSERT_NE(content->aboutPanel, nullptr);
+    ASSERT_NE(content->shownAboutPanel(), nullptr);
     pumpMessages(200);
-    EXPECT_TRUE(content->aboutPanel->hasKeyboardFocus(false));
+    EXPECT_TRUE(content->shownAboutPanel()->hasKeyboardFocus(false));
 }
 
 TEST_F(OverlayWindow, ClosingThePanelWithItsCurveMenuOpenClosesTheMenu)

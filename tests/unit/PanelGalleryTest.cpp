@@ -2,6 +2,7 @@
 // binary, to be looked at: shape_menu.png, save_panel.png, save_panel_replace.png and
 // about_panel.png. No pixel comparison: fonts differ between machines.
 
+#include "common/TempHome.h"
 #include "editor/ShapeMenu.h"
 #include "editor/UvoContent.h"
 #include "editor/look/LiquidLook.h"
@@ -11,7 +12,6 @@
 #include "editor/panels/ShapeSavePanel.h"
 #include "engine/UvoAudioProcessor.h"
 #include "unit/PanelTestSupport.h"
-#include "common/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ TEST(PanelGallery, WritesMenuAndPanelImages)
         UvoContent content(processor);
         content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
         content.openSavePanel();
-        ASSERT_NE(content.savePanel, nullptr);
+        ASSERT_NE(content.shownSavePanel(), nullptr);
         writePng(renderContent(content, 2.0f), "save_panel.png");
     }
     {
@@ -157,8 +157,8 @@ TEST(PanelGallery, WritesMenuAndPanelImages)
         UvoContent content(processor);
         content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
         content.openSavePanel();
-        ASSERT_NE(content.savePanel, nullptr);
-        auto& panel = *content.savePanel;
+        ASSERT_NE(content.shownSavePanel(), nullptr);
+        auto& panel = *content.shownSavePanel();
         panel.mouseMove(paneltest::mouseAt(panel, panel.getConfirmBounds().getCentre()));
         ASSERT_TRUE(panel.willReplace());
         writePng(renderContent(content, 2.0f), "save_panel_replace.png");
@@ -167,8 +167,8 @@ TEST(PanelGallery, WritesMenuAndPanelImages)
         UvoContent content(processor);
         content.setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
         content.showAbout();
-        ASSERT_NE(content.aboutPanel, nullptr);
-        auto& about = *content.aboutPanel;
+        ASSERT_NE(content.shownAboutPanel(), nullptr);
+        auto& about = *content.shownAboutPanel();
         about.mouseMove(paneltest::mouseAt(about, about.getCloseBounds().getCentre()));
         writePng(renderContent(content, 1.0f), "about_panel.png");
         writePng(renderContent(content, 2.0f), "about_panel@2x.png");

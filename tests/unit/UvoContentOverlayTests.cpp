@@ -5,6 +5,7 @@
 #include "editor/ShapeMenu.h"
 #include "editor/SystemShell.h"
 #include "editor/UvoContent.h"
+#include "editor/look/Palette.h"
 #include "editor/look/UiCaches.h"
 #include "engine/UvoAudioProcessor.h"
 #include "shapes/CurveSmoothing.h"
@@ -92,12 +93,12 @@ TEST_F(ContentOverlays, SimplePumpKeepsTheEditModeAndCanBeUndone)
 {
     content->setEditMode(true);
     processor.setCustomShape(fourPoints());
-    content->statusText = {};
+    content->showStatus({}, true);
 
     choose(menuIdSimplePump);
     EXPECT_TRUE(customShape() == Uvo::defaultShape());
     EXPECT_TRUE(content->curveView.isEditMode());
-    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_FALSE(content->topLine().isStatus);
 
     ASSERT_TRUE(processor.undoShape());
     EXPECT_TRUE(customShape() == fourPoints());
@@ -128,8 +129,8 @@ TEST_F(ContentOverlays, UserCurveLoadsWithItsNameInTheStatusLine)
         ASSERT_TRUE(Uvo::loadUserShape(file, expected));
         EXPECT_TRUE(customShape() == expected) << c.fileName;
         EXPECT_TRUE(customOn()) << c.fileName;
-        EXPECT_EQ(content->statusText, utf8(c.status));
-        EXPECT_TRUE(content->statusOk);
+        EXPECT_EQ(content->topLine().text, utf8(c.status));
+        EXPECT_EQ(content->topLine().colour, Palette::accent);
         EXPECT_TRUE(processor.undoShape()) << "undo reverts a load";
         EXPECT_TRUE(customShape() == fourPoints()) << c.fileName;
     }
@@ -156,10 +157,10 @@ TEST_F(ContentOverlays, UnreadableOrVanishedFilesLeaveTheCurveAlone)
 
     for (int i = 0; i < listed.size() + 1; ++i)
     {
-        content->statusText = {};
+        content->showStatus({}, true);
         callback(menuIdUserShapeBase + i); // the last id is past the end of the list
-        EXPECT_EQ(content->statusText, "FICHIER ILLISIBLE") << i;
-        EXPECT_FALSE(content->statusOk) << i;
+        EXPECT_EQ(content->topLine().text, "FICHIER ILLISIBLE") << i;
+        EXPECT_EQ(content->topLine().colour, Palette::warm) << i;
         EXPECT_EQ(version(), before) << i;
         EXPECT_TRUE(customShape() == fourPoints()) << i;
     }
@@ -174,15 +175,15 @@ TEST_F(ContentOverlays, OpeningTheFolderReportsOnlyAFailure)
                                             [](const juce::URL&) { return false; });
 
     choose(menuIdOpenFolder);
-    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_FALSE(content->topLine().isStatus);
     EXPECT_TRUE(home.curveFolder().isDirectory());
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], home.curveFolder());
 
     accept = false;
     choose(menuIdOpenFolder);
-    EXPECT_EQ(content->statusText, "DOSSIER ?");
-    EXPECT_FALSE(content->statusOk);
+    EXPECT_EQ(content->topLine().text, "DOSSIER ?");
+    EXPECT_EQ(content->topLine().colour, Palette::warm);
 }
 
 TEST_F(ContentOverlays, DismissalAndUnknownIdsDoNothing)
@@ -194,7 +195,7 @@ TEST_F(ContentOverlays, DismissalAndUnknownIdsDoNothing)
         choose(id);
 
     EXPECT_EQ(version(), before);
-    EXPECT_TRUE(content->statusText.isEmpty());
+    EXPECT_FALSE(content->topLine().isStatus);
     EXPECT_FALSE(content->curveView.isEditMode());
 }
 
@@ -226,30 +227,30 @@ TEST_F(ContentOverlays, SaveSnapshotIsTheShownFactoryCurveOrTheCustomOne)
     processor.setParameterByName("custom", 0.0f);
 
     content->openSavePanel();
-    ASSERT_NE(content->savePanel, nullptr);
-    EXPECT_EQ(content->savePanel->getParentComponent(), content.get());
-    EXPECT_TRUE(content->savePanel->isVisible());
-    EXPECT_EQ(content->savePanel->getBounds(), content->getLocalBounds());
-    EXPECT_EQ(content->getIndexOfChildComponent(content->savePanel.get()), content->getNumChildComponents() - 1);
+    ASSERT_NE(content->shownSavePanel(), nullptr);
+    EXPECT_EQ(content->shownSavePanel()->getParentComponent(), content.get());
+    EXPECT_TRUE(content->shownSavePanel()->isVisible());
+    EXPECT_EQ(content->shownSavePanel()->getBounds(), content->getLocalBounds());
+    EXPECT_EQ(content->getIndexOfChildComponent(content->shownSavePanel()), content->getNumChildComponents() - 1);
 
-    content->savePanel->getNameEditor().setText("Twin copy");
-    EXPECT_TRUE(content->savePanel->keyPressed(key(juce::KeyPress::returnKey)));
-    EXPECT_EQ(content->statusText, utf8("ENREGISTR\xc3\x89"
-                                        "E : TWIN COPY"));
-    EXPECT_TRUE(content->statusOk);
+    content->shownSavePanel()->getNameEditor().setText("Twin copy");
+    EXPECT_TRUE(content->shownSavePanel()->keyPressed(key(juce::KeyPress::returnKey)));
+    EXPECT_EQ(content->topLine().text, utf8("ENREGISTR\xc3\x89"
+                                            "E : TWIN COPY"));
+    EXPECT_EQ(content->topLine().colour, Palette::accent);
 
     Uvo::ShapeData saved;
     ASSERT_TRUE(Uvo::loadUserShape(home.curveFolder().getChildFile("Twin copy.uvoshape"), saved));
     EXPECT_TRUE(saved == fittedFactory(5));
 
     pumpMessages();
-    ASSERT_EQ(content->savePanel, nullptr);
+    ASSERT_EQ(content->shownSavePanel(), nullptr);
 
     processor.setCustomShape(fourPoints());
     content->openSavePanel();
-    ASSERT_NE(content->savePanel, nullptr);
-    content->savePanel->getNameEditor().setText("Mine");
-    content->savePanel->confirm();
+    ASSERT_NE(content->shownSavePanel(), nullptr);
+    content->shownSavePanel()->getNameEditor().setText("Mine");
+    content->shownSavePanel()->confirm();
     ASSERT_TRUE(Uvo::loadUserShape(home.curveFolder().getChildFile("Mine.uvoshape"), saved));
     EXPECT_TRUE(saved == fourPoints());
 }
@@ -257,41 +258,80 @@ TEST_F(ContentOverlays, SaveSnapshotIsTheShownFactoryCurveOrTheCustomOne)
 TEST_F(ContentOverlays, NoSecondPanelWhileOneIsOpenOrClosing)
 {
     content->openSavePanel();
-    auto* first = content->savePanel.get();
+    auto* first = content->shownSavePanel();
     ASSERT_NE(first, nullptr);
 
     content->openSavePanel();
     content->showAbout();
-    EXPECT_EQ(content->savePanel.get(), first);
-    EXPECT_EQ(content->aboutPanel, nullptr);
+    EXPECT_EQ(content->shownSavePanel(), first);
+    EXPECT_EQ(content->shownAboutPanel(), nullptr);
 
     first->cancel(); // reported and hidden, removal posted
-    EXPECT_TRUE(content->statusText.isEmpty()) << "cancelling shows nothing";
+    EXPECT_FALSE(content->topLine().isStatus) << "cancelling shows nothing";
     content->openSavePanel();
     content->showAbout();
-    EXPECT_EQ(content->savePanel.get(), first) << "still waiting for its removal";
-    EXPECT_EQ(content->aboutPanel, nullptr);
+    EXPECT_EQ(content->shownSavePanel(), first) << "still waiting for its removal";
+    EXPECT_EQ(content->shownAboutPanel(), nullptr);
 
     pumpMessages();
-    EXPECT_EQ(content->savePanel, nullptr);
+    EXPECT_EQ(content->shownSavePanel(), nullptr);
 
     content->showAbout();
-    auto* about = content->aboutPanel.get();
+    auto* about = content->shownAboutPanel();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->getBounds(), content->getLocalBounds());
     content->showAbout();
     content->openSavePanel();
-    EXPECT_EQ(content->aboutPanel.get(), about);
-    EXPECT_EQ(content->savePanel, nullptr);
+    EXPECT_EQ(content->shownAboutPanel(), about);
+    EXPECT_EQ(content->shownSavePanel(), nullptr);
 
     EXPECT_TRUE(about->keyPressed(key(juce::KeyPress::escapeKey)));
     content->showAbout();
-    EXPECT_EQ(content->aboutPanel.get(), about) << "closing, not yet removed";
+    EXPECT_EQ(content->shownAboutPanel(), about) << "closing, not yet removed";
 
     pumpMessages();
-    EXPECT_EQ(content->aboutPanel, nullptr);
+    EXPECT_EQ(content->shownAboutPanel(), nullptr);
     content->showAbout();
-    EXPECT_NE(content->aboutPanel, nullptr) << "opens again once removed";
+    EXPECT_NE(content->shownAboutPanel(), nullptr) << "opens again once removed";
+}
+
+// The words that state facts about the build and the files: the version is the one CMake gives
+// the build (and hosts see), and the folder named to the user is the one the curves go to.
+TEST_F(ContentOverlays, WordsNameTheBuildsVersionAndTheRealFolder)
+{
+    const juce::String version(JucePlugin_VersionString);
+
+    const auto cmake = juce::File(UVO_SOURCE_DIR).getChildFile("CMakeLists.txt").loadFileAsString();
+    const auto project = cmake.fromFirstOccurrenceOf("project(Uvo VERSION ", false, false);
+    EXPECT_EQ(project.upToFirstOccurrenceOf(" ", false, false), version) << "the version written in CMake";
+
+    EXPECT_EQ(content->versionLabel(), "v" + version);
+
+    content->showAbout();
+    ASSERT_NE(content->shownAboutPanel(), nullptr);
+    const auto& paragraphs = content->shownAboutPanel()->getParagraphs();
+    ASSERT_EQ(paragraphs.size(), 8u);
+    EXPECT_EQ(paragraphs[6].text,
+              utf8("Code source : publi\xc3\xa9 avec chaque version (archive Uvo-") + version + "-source.zip).");
+    content->shownAboutPanel()->close();
+    pumpMessages();
+    EXPECT_EQ(content->shownAboutPanel(), nullptr);
+
+    // The folder as a user would follow it from the home folder, one name after another.
+    processor.setCustomShape(fourPoints());
+    content->openSavePanel();
+    ASSERT_NE(content->shownSavePanel(), nullptr);
+    const auto folderWords =
+        content->shownSavePanel()->noteText().fromFirstOccurrenceOf("Dossier : ", false, false).replace(" / ", "/");
+    click(*content->shownSavePanel(), content->shownSavePanel()->getConfirmBounds().getCentre());
+    ASSERT_EQ(content->topLine().text, utf8("ENREGISTR\xc3\x89"
+                                            "E : MA COURBE"));
+
+    const auto saved = Uvo::listUserShapes();
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved[0].getParentDirectory(), home.root().getChildFile(folderWords));
+    EXPECT_EQ(folderWords, "Library/Audio/Presets/BRESK Darariv/Uvo/Courbes");
+    EXPECT_EQ(content->saveButton.getTooltip(), "Enregistrer ta courbe dans " + folderWords.replace("/", " / "));
 }
 
 TEST_F(ContentOverlays, AFailedSaveShowsAnError)
@@ -301,23 +341,23 @@ TEST_F(ContentOverlays, AFailedSaveShowsAnError)
     ASSERT_TRUE(parent.replaceWithText("in the way"));
 
     content->openSavePanel();
-    ASSERT_NE(content->savePanel, nullptr);
-    click(*content->savePanel, content->savePanel->getConfirmBounds().getCentre());
-    EXPECT_EQ(content->statusText, "ERREUR");
-    EXPECT_FALSE(content->statusOk);
+    ASSERT_NE(content->shownSavePanel(), nullptr);
+    click(*content->shownSavePanel(), content->shownSavePanel()->getConfirmBounds().getCentre());
+    EXPECT_EQ(content->topLine().text, "ERREUR");
+    EXPECT_EQ(content->topLine().colour, Palette::warm);
 }
 
 TEST_F(ContentOverlays, PostedRemovalsAfterTheEditorClosedDoNothing)
 {
     content->openSavePanel();
-    content->savePanel->cancel();
+    content->shownSavePanel()->cancel();
     content.reset(); // the save panel goes with it; its removal is still posted
     pumpMessages();
 
     content = std::make_unique<UvoContent>(processor);
     content->setBounds(0, 0, UvoContent::designWidth, UvoContent::designHeight);
     content->showAbout();
-    content->aboutPanel->close();
+    content->shownAboutPanel()->close();
     content.reset();
     pumpMessages();
     SUCCEED();

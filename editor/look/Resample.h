@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// Bilinear enlargement of one image into another of the same pixel format, as JUCE's
+// medium resampling quality draws it (pixel centres aligned, edges clamped), done separably:
+// each source row is widened once, then every destination row blends two widened rows.
+// `rows` is the caller's scratch space, sized on first use and kept between calls so that a
+// steady size allocates nothing. Images of different pixel formats are left untouched.
+void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::vector<juce::uint16>& rows);

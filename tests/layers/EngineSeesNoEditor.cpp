@@ -1,0 +1,3 @@
+// An engine/ file that reaches up into the editor: must not compile.
+#include "editor/look/Palette.h"
+#include "engine/EditorModel.h"
