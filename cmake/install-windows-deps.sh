@@ -8,8 +8,9 @@
 #
 # Usage: install-windows-deps.sh <deps folder>
 #   <deps folder>/sources   the Debian source packages (.dsc, .orig.tar.*,
-#                           .debian.tar.*); downloaded with `apt-get source`
-#                           unless they are already there
+#                           .debian.tar.*); taken from third_party/windows in
+#                           a source archive, else downloaded with `apt-get
+#                           source`, unless they are already there
 #   <deps folder>/mingw64   the prefix the two libraries are installed into
 # Safe to run again: it does nothing when everything is in place.
 set -euo pipefail
@@ -62,6 +63,13 @@ have_sources() {
         compgen -G "$sources_dir/${p}_*.dsc" >/dev/null || return 1
     done
 }
+
+# A source archive of a release carries them (third_party/windows): no download.
+archived_sources=$here/../third_party/windows
+if ! have_sources && compgen -G "$archived_sources/*.dsc" >/dev/null; then
+    mkdir -p "$sources_dir"
+    cp "$archived_sources"/* "$sources_dir"/
+fi
 
 built_stamp=$prefix/.uvo-built
 

@@ -150,7 +150,7 @@ if(windowsSourceList)
     set(windowsSourcesNote "third_party/windows holds the Debian source packages of the two libraries
 that cmake/install-windows-deps.sh builds for mingw and the Windows module
 links statically (each .dsc with the files it names; dpkg-source -x unpacks
-them):${windowsSourceList}")
+them), from which `make windows` builds them here without downloading:${windowsSourceList}")
 else()
     set(windowsSourcesNote "The machine that made this archive had not fetched the Debian source
 packages of libpng1.6 and libjpeg-turbo, which cmake/install-windows-deps.sh
