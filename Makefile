@@ -14,6 +14,8 @@
 # `make source-archive`  writes $(BUILD_DIR)/Uvo-<version>-source.zip, the complete
 #                        source of the bundle (`make source-archive-check` also
 #                        unpacks it and configures the unpacked tree)
+# `make windows`         cross-builds the Release module for 64-bit Windows (mingw-w64)
+#                        into build-windows; `make test-windows` runs its tests under Wine
 #
 # Each build type gets its own folder (build-release, build-debug, build-asan,
 # build-tsan). A folder counts as configured only once cmake has succeeded in it.
@@ -137,3 +139,41 @@ test-sanitizers:
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)
+
+# --- 64-bit Windows: cross-built with mingw-w64, tested under Wine ------------------
+# Its packages (mingw-w64, Wine) and its libpng and libjpeg-turbo, built from
+# Debian's source packages into WINDOWS_DEPS_DIR, come with the first Windows
+# target only (cmake/install-windows-deps.sh). Always a Release build.
+WINDOWS_DIR ?= build-windows
+WINDOWS_DEPS_DIR ?= build-windows-deps
+# Test processes at once under Wine, as for TEST_MIB: a Release test process with
+# Wine's own libraries loaded into it, and room to spare.
+WINDOWS_TEST_MIB ?= 400
+WINDOWS_BUNDLE = $(WINDOWS_DIR)/Uvo_artefacts/Release/VST3/Uvo.vst3
+WINDOWS_CONFIG = -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	-DUVO_WINDOWS_DEPS=$(CURDIR)/$(WINDOWS_DEPS_DIR)/mingw64 \
+	-DCMAKE_BUILD_TYPE=Release -DUVO_BUILD_BENCH=OFF $(LAUNCHER) $(CMAKE_ARGS)
+
+.PHONY: windows windows-deps test-windows clean-windows
+
+windows-deps:
+	@bash cmake/install-deps.sh
+	@bash cmake/install-windows-deps.sh $(WINDOWS_DEPS_DIR)
+
+$(call configured,$(WINDOWS_DIR),windows):
+	@$(MAKE) --no-print-directory windows-deps
+	@rm -f $(WINDOWS_DIR)/.uvo-configured-*
+	cmake -S . -B $(WINDOWS_DIR) -G "$(GENERATOR)" $(WINDOWS_CONFIG)
+	@touch $@
+
+# The module, checked after linking to import Windows' own DLLs only.
+windows: $(call configured,$(WINDOWS_DIR),windows)
+	cmake --build $(WINDOWS_DIR) --target Uvo_VST3 -j $(JOBS)
+	@echo "Windows module: $(WINDOWS_BUNDLE) (copy it into C:\\Program Files\\Common Files\\VST3)"
+
+test-windows: $(call configured,$(WINDOWS_DIR),windows)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	bash cmake/windows-ctest.sh $(WINDOWS_DIR) $(call test_jobs,$(WINDOWS_TEST_MIB))
+
+clean-windows:
+	rm -rf $(WINDOWS_DIR) $(WINDOWS_DEPS_DIR)

@@ -25,14 +25,34 @@ function(uvo_add_juce_library name)
     if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
         target_link_libraries(${name} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     endif()
+    # Elsewhere (Windows) there is no such target, but the modules still include
+    # png.h, jpeglib.h and zlib.h: the libraries built for that system are linked
+    # (for the mingw cross build, cmake/install-windows-deps.sh builds them).
+    if(NOT TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS AND NOT APPLE)
+        find_package(PNG REQUIRED)
+        find_package(JPEG REQUIRED)
+        find_package(ZLIB REQUIRED)
+        target_link_libraries(${name} PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    endif()
     # It also builds juce_audio_formats' Ogg Vorbis and FLAC readers against the
     # system libraries: whatever pulls that object in (juce_dsp does) needs them.
+    # Where they are missing (no Windows build of them here) the readers are
+    # left out: the plug-in reads no audio files.
+    set(vorbisFound TRUE)
     foreach(lib vorbisfile vorbisenc vorbis ogg FLAC)
         find_library(UVO_SYSTEM_LIB_${lib} ${lib})
         if(UVO_SYSTEM_LIB_${lib})
             target_link_libraries(${name} PRIVATE ${UVO_SYSTEM_LIB_${lib}})
+        elseif(NOT lib STREQUAL "FLAC")
+            set(vorbisFound FALSE)
         endif()
     endforeach()
+    if(NOT vorbisFound)
+        target_compile_definitions(${name} PUBLIC JUCE_USE_OGGVORBIS=0)
+    endif()
+    if(NOT UVO_SYSTEM_LIB_FLAC)
+        target_compile_definitions(${name} PUBLIC JUCE_USE_FLAC=0)
+    endif()
 
     # What code using the modules needs: their include paths and settings,
     # without their sources.

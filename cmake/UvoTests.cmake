@@ -5,8 +5,41 @@
 #                   and malloc/calloc/realloc/free where the linker can wrap them)
 #   UvoHostTests  - loads the built Uvo.vst3 through JUCE's VST3 hosting, as a DAW does
 
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # This system's GoogleTest libraries are built for it, not for the target:
+    # the same version is built from Debian's googletest sources instead.
+    set(UVO_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built for the target when cross-compiling")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${UVO_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+    foreach(lib gtest gtest_main)
+        # Its headers are read as a system's are, as when installed: no warnings
+        # from inside its macros (if/else in EXPECT_*) in the test files.
+        get_target_property(includes ${lib} INTERFACE_INCLUDE_DIRECTORIES)
+        set_property(TARGET ${lib} APPEND PROPERTY INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${includes})
+        if(NOT TARGET GTest::${lib})
+            add_library(GTest::${lib} ALIAS ${lib})
+        endif()
+    endforeach()
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
+
+# The Windows tests of a cross build run here under Wine (cmake/wine-run.sh, in
+# a Wine prefix of the build folder's own), listing their cases included; the
+# paths built into them are Z: paths (UVO_TEST_PATH_PREFIX).
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        # Debian's wine64 does not put its binary on PATH.
+        find_program(UVO_WINE64 wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+        if(NOT UVO_WINE64)
+            message(FATAL_ERROR "No wine64 to run the Windows tests (make test-windows installs it)")
+        endif()
+        set(CMAKE_CROSSCOMPILING_EMULATOR
+            "${CMAKE_CURRENT_SOURCE_DIR}/cmake/wine-run.sh;${UVO_WINE64};${CMAKE_BINARY_DIR}/wine")
+    endif()
+endif()
 
 # Each GoogleTest case becomes a ctest test of its own, run in a process of its
 # own, so a skipped case shows as skipped and a failure names its case. The
@@ -60,7 +93,7 @@ set(UVO_TEST_COMMON_DEFINITIONS
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}")
 
 # --- pure DSP: its own small JUCE build with juce_core and juce_audio_basics only
 juce_add_console_app(UvoDspTests PRODUCT_NAME "UvoDspTests")
@@ -89,7 +122,7 @@ function(uvo_add_shared_code_test name)
         $<TARGET_PROPERTY:Uvo,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name} PRIVATE
         $<TARGET_PROPERTY:Uvo,COMPILE_DEFINITIONS>
-        UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+        UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE
         Uvo
         juce::juce_recommended_config_flags
@@ -103,6 +136,7 @@ uvo_label_picture_tests(UvoTests)
 # The list names cases that exist.
 add_test(NAME UvoBuild.PictureLabelsNameRealCases
     COMMAND ${CMAKE_COMMAND} -DBINARY=$<TARGET_FILE:UvoTests> "-DNAMES=${UVO_PICTURE_TESTS}"
+        "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
         -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/picture-labels-test.cmake)
 set_tests_properties(UvoBuild.PictureLabelsNameRealCases PROPERTIES LABELS UvoBuild)
 if(UVO_ALLOC_TEST_SOURCES AND UVO_SANITIZER STREQUAL "address")
@@ -124,8 +158,8 @@ endif()
 add_executable(UvoHostTests ${UVO_HOST_TEST_SOURCES})
 target_include_directories(UvoHostTests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 target_compile_definitions(UvoHostTests PRIVATE
-    UVO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-    UVO_JUCE_MODULES_DIR="${JUCE_MODULES_DIR}")
+    UVO_SOURCE_DIR="${UVO_TEST_PATH_PREFIX}${CMAKE_CURRENT_SOURCE_DIR}"
+    UVO_JUCE_MODULES_DIR="${UVO_TEST_PATH_PREFIX}${JUCE_MODULES_DIR}")
 target_link_libraries(UvoHostTests PRIVATE
     UvoVst3Hosting
     juce::juce_recommended_warning_flags

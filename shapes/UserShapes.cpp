@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 namespace Uvo
 {
@@ -80,11 +82,25 @@ juce::String withinBytes(const juce::String& name, int maxBytes)
     return name.substring(0, characters);
 }
 
+// Set by tests only (detail::overrideHomeFolder).
+std::mutex homeOverrideLock;
+std::optional<juce::String> homeOverride;
+
+juce::File overriddenOrRealHome()
+{
+    {
+        const std::scoped_lock lock(homeOverrideLock);
+        if (homeOverride.has_value())
+            return juce::File::isAbsolutePath(*homeOverride) ? juce::File(*homeOverride) : juce::File();
+    }
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
 // The user's home folder, or an empty File when it cannot be found: an empty
 // or missing home would put the curves wherever the host happens to run.
 juce::File homeFolder()
 {
-    const auto home = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    const auto home = overriddenOrRealHome();
 
     if (home.getFullPathName().isEmpty() || !home.isDirectory())
         return {};
@@ -243,6 +259,12 @@ bool loadUserShape(const juce::File& file, ShapeData& target)
 namespace detail
 {
 void resetUserShapeFolderMoveOver() noexcept { moveOverTried.store(false); }
+
+void overrideHomeFolder(std::optional<juce::String> path)
+{
+    const std::scoped_lock lock(homeOverrideLock);
+    homeOverride = std::move(path);
+}
 } // namespace detail
 
 } // namespace Uvo

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace Uvo
 {
 
@@ -62,6 +64,15 @@ namespace detail
     the first call of a run does. For tests.
 */
 void resetUserShapeFolderMoveOver() noexcept;
+
+/** Makes the functions above take this path for the home folder (an empty or
+    relative one counts as no home folder found), or, with std::nullopt, ask
+    JUCE for the real one again. For tests, which must not touch the user's
+    curves: where JUCE reads the home folder from $HOME they can move that
+    instead, but on Windows JUCE asks the shell for the user's profile folder,
+    which no environment variable moves.
+*/
+void overrideHomeFolder(std::optional<juce::String> path);
 } // namespace detail
 
 } // namespace Uvo

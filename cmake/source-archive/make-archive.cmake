@@ -4,7 +4,12 @@
 # their licence files, JUCE's CMake package made relative to the archive, and a
 # BUILDING note. Run by the UvoSourceArchive target (`make source-archive`):
 #   cmake -DSOURCE_DIR= -DBINARY_DIR= -DVERSION= -DJUCE_DIR= -DJUCE_VERSION=
-#         -DJUCE_MODULES_DIR= -DMODULES=<comma-separated module names> -P make-archive.cmake
+#         -DJUCE_MODULES_DIR= -DMODULES=<comma-separated module names>
+#         [-DWINDOWS_SOURCES=<folder>] -P make-archive.cmake
+# The Windows module carries libpng and libjpeg-turbo, built by
+# cmake/install-windows-deps.sh from Debian's source packages: those in
+# WINDOWS_SOURCES, when it holds them, go into third_party/windows/ (a machine
+# that never built for Windows makes the archive without them).
 cmake_minimum_required(VERSION 3.22)
 
 foreach(var SOURCE_DIR BINARY_DIR VERSION JUCE_DIR JUCE_VERSION JUCE_MODULES_DIR MODULES)
@@ -107,6 +112,77 @@ file(GLOB packageFiles "${JUCE_DIR}/*")
 list(FILTER packageFiles EXCLUDE REGEX "/(JUCEConfig\\.cmake|LV2_HELPER[^/]*\\.cmake)$")
 file(COPY ${packageFiles} DESTINATION "${packageDir}")
 file(COPY "${CMAKE_CURRENT_LIST_DIR}/JUCEConfig.cmake" DESTINATION "${packageDir}")
+
+# --- the Windows module's statically linked libraries: the Debian source packages
+# built here (each .dsc with the files it names), and the names and versions of
+# those that come built with Debian's mingw-w64 packages
+set(windowsSourceList "")
+if(WINDOWS_SOURCES AND IS_DIRECTORY "${WINDOWS_SOURCES}")
+    foreach(package libpng1.6 libjpeg-turbo)
+        file(GLOB dscs "${WINDOWS_SOURCES}/${package}_*.dsc")
+        foreach(dsc IN LISTS dscs)
+            get_filename_component(dscName "${dsc}" NAME)
+            file(STRINGS "${dsc}" lines)
+            set(inFiles FALSE)
+            set(named "${dscName}")
+            foreach(line IN LISTS lines)
+                if(line MATCHES "^Files:")
+                    set(inFiles TRUE)
+                elseif(inFiles AND line MATCHES "^ [0-9a-f]+ [0-9]+ ([^ ]+)$")
+                    list(APPEND named "${CMAKE_MATCH_1}")
+                elseif(NOT line MATCHES "^ ")
+                    set(inFiles FALSE)
+                endif()
+            endforeach()
+            foreach(file IN LISTS named)
+                if(NOT EXISTS "${WINDOWS_SOURCES}/${file}")
+                    message(FATAL_ERROR "${dscName} names ${file}, which is not in ${WINDOWS_SOURCES}")
+                endif()
+                file(COPY "${WINDOWS_SOURCES}/${file}" DESTINATION "${stage}/third_party/windows")
+            endforeach()
+            string(REGEX REPLACE "\\.dsc$" "" dscVersion "${dscName}")
+            string(REPLACE "_" " " dscVersion "${dscVersion}")
+            string(APPEND windowsSourceList "\n    ${dscVersion}")
+        endforeach()
+    endforeach()
+endif()
+if(windowsSourceList)
+    set(windowsSourcesNote "third_party/windows holds the Debian source packages of the two libraries
+that cmake/install-windows-deps.sh builds for mingw and the Windows module
+links statically (each .dsc with the files it names; dpkg-source -x unpacks
+them), from which `make windows` builds them here without downloading:${windowsSourceList}")
+else()
+    set(windowsSourcesNote "The machine that made this archive had not fetched the Debian source
+packages of libpng1.6 and libjpeg-turbo, which cmake/install-windows-deps.sh
+builds for mingw and the Windows module links statically: `make windows`
+downloads them into build-windows-deps/sources, and an archive made after that
+carries them in third_party/windows.")
+endif()
+
+# The rest of the Windows module's static code comes built in Debian's mingw-w64
+# packages: their source packages, with the versions installed here.
+find_program(DPKG_QUERY dpkg-query)
+set(windowsDebianList "")
+foreach(entry "gcc-mingw-w64|g++-mingw-w64-x86-64-posix|the GCC runtime (libgcc) and libstdc++"
+              "mingw-w64|mingw-w64-x86-64-dev|the mingw-w64 C runtime and winpthreads"
+              "libz-mingw-w64|libz-mingw-w64-dev|zlib")
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 sourcePackage)
+    list(GET fields 1 binaryPackage)
+    list(GET fields 2 what)
+    set(version "")
+    if(DPKG_QUERY)
+        execute_process(COMMAND "${DPKG_QUERY}" -W "-f=\${db:Status-Status} \${source:Version} \${Version}" "${binaryPackage}"
+            OUTPUT_VARIABLE status OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+        if(NOT failed AND status MATCHES "^installed ([^ ]+) ([^ ]+)$")
+            set(version "${CMAKE_MATCH_1} (${binaryPackage} ${CMAKE_MATCH_2})")
+        endif()
+    endif()
+    if(NOT version)
+        set(version "(${binaryPackage} is not installed on the machine that made this archive)")
+    endif()
+    string(APPEND windowsDebianList "\n- ${sourcePackage} ${version}:\n  ${what}")
+endforeach()
 
 # --- what this is and how to build it
 string(JOIN "\n    " moduleList ${modules})

@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#include <malloc.h> // _aligned_malloc, _aligned_free
+#endif
+
 #ifndef UVO_WRAP_C_ALLOCATOR
 #define UVO_WRAP_C_ALLOCATOR 0
 #endif
@@ -77,13 +81,30 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) noexcept
     countAllocation();
     const auto align = static_cast<std::size_t>(alignment);
     size = (size + align - 1) / align * align;
+#if defined(_WIN32)
+    // The Windows C runtime has no aligned_alloc: its aligned blocks come from
+    // _aligned_malloc and go back through _aligned_free (releaseAligned).
+    return _aligned_malloc(size == 0 ? align : size, align);
+#else
     return std::aligned_alloc(align, size == 0 ? align : size); // released with free
+#endif
 }
 
 void release(void* p) noexcept
 {
     countRelease(p);
     rawFree(p);
+}
+
+// For the aligned forms of delete.
+void releaseAligned(void* p) noexcept
+{
+#if defined(_WIN32)
+    countRelease(p);
+    _aligned_free(p);
+#else
+    release(p);
+#endif
 }
 } // namespace
 
@@ -184,9 +205,9 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }

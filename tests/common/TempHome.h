@@ -1,8 +1,10 @@
 #pragma once
 
-// Points $HOME at a fresh empty folder for as long as it lives (JUCE reads $HOME on every
-// call), so user-curve tests never touch the real curve folder. Not available on Windows,
-// where JUCE takes the home folder from the user profile: check available() and skip.
+// Points the user's home folder at a fresh empty folder for as long as it lives, so user-curve
+// tests never touch the real curve folder. Where JUCE reads $HOME on every call (Linux, macOS),
+// $HOME itself is moved, so the tests also go through JUCE's own lookup. On Windows JUCE asks
+// the shell for the user's profile folder, which no environment variable moves (USERPROFILE
+// included): the curve code is handed the folder through its test hook instead.
 
 #include "shapes/UserShapes.h"
 
@@ -15,39 +17,45 @@ class TempHome
 public:
     TempHome()
     {
-#if !JUCE_WINDOWS
-        if (const auto* previous = std::getenv("HOME"))
-            savedHome = std::string(previous);
-
         home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("uvo-home", "", false);
         if (home.createDirectory().wasOk())
-            setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+            point(home.getFullPathName());
         else
             home = juce::File();
 
         Uvo::detail::resetUserShapeFolderMoveOver();
-#endif
     }
 
     ~TempHome()
     {
-#if !JUCE_WINDOWS
-        if (savedHome.has_value())
-            setenv("HOME", savedHome->c_str(), 1);
-        else
-            unsetenv("HOME");
-
+        restore();
         if (home != juce::File())
             home.deleteRecursively();
 
         Uvo::detail::resetUserShapeFolderMoveOver();
-#endif
     }
 
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
     bool available() const { return home != juce::File(); }
+
+    // Makes `path` the home folder the curve code sees until this object ends or points
+    // elsewhere (an empty or missing path: a home that cannot be found).
+    void point(const juce::String& path)
+    {
+#if JUCE_WINDOWS
+        Uvo::detail::overrideHomeFolder(path);
+#else
+        if (!moved)
+        {
+            if (const auto* previous = std::getenv("HOME"))
+                savedHome = std::string(previous);
+            moved = true;
+        }
+        setenv("HOME", path.toRawUTF8(), 1);
+#endif
+    }
 
     juce::File curveFolder() const { return home.getChildFile("Library/Audio/Presets/BRESK Darariv/Uvo/Courbes"); }
 
@@ -64,6 +72,21 @@ public:
     juce::File root() const { return home; }
 
 private:
+    void restore()
+    {
+#if JUCE_WINDOWS
+        Uvo::detail::overrideHomeFolder(std::nullopt);
+#else
+        if (!moved)
+            return;
+        if (savedHome.has_value())
+            setenv("HOME", savedHome->c_str(), 1);
+        else
+            unsetenv("HOME");
+#endif
+    }
+
     juce::File home;
+    bool moved = false;
     std::optional<std::string> savedHome;
 };

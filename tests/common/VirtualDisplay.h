@@ -176,6 +176,9 @@ public:
         }
         reportXErrorsInsteadOfExiting();
 #else
+        // Windows and macOS have one display, the system's (under Wine, the X server Wine was
+        // started on: cmake/windows-ctest.sh gives it an Xvfb). UVO_REQUIRE_REAL_DISPLAY fails
+        // when it has no screen.
         state = windowTestsSelected ? State::inherited : State::notWanted;
 #endif
     }
@@ -316,7 +319,8 @@ private:
     [[maybe_unused]] static const bool uvoRealWindowSuite_##suite = testdisplay::registerRealWindowSuite(#suite)
 
 // First thing in a real-window fixture's SetUp: skips when this machine has no way to show a
-// window, and fails when Xvfb is installed but did not start.
+// window, and fails when Xvfb is installed but did not start or the display has no screen.
+// (Uses juce::Desktop: the test file includes juce_gui_basics.)
 #define UVO_REQUIRE_REAL_DISPLAY()                                                                               \
     do                                                                                                           \
     {                                                                                                            \
@@ -327,4 +331,6 @@ private:
             GTEST_SKIP() << "needs a display: install Xvfb (make deps), or run with DISPLAY set";                \
         if (uvoDisplay->getState() == testdisplay::VirtualDisplay::State::failed)                                \
             FAIL() << "Xvfb is installed but did not start: " << uvoDisplay->getProblem();                       \
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())                                       \
+            FAIL() << "the display this run was given has no screen to open windows on";                         \
     } while (false)

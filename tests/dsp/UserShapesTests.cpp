@@ -22,34 +22,21 @@ namespace
 {
 using Uvo::ShapeData;
 
-// Runs each test with $HOME pointing at a fresh empty folder (JUCE reads $HOME
-// on every call) and with the once-per-run move-over not yet attempted.
+// Runs each test with the home folder pointing at a fresh empty folder (see
+// TempHome) and with the once-per-run move-over not yet attempted.
 class UserShapes : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-#if JUCE_WINDOWS
-        // JUCE takes the Windows home folder from the user profile, not from
-        // $HOME, so it cannot be pointed at a scratch folder here.
-        GTEST_SKIP() << "needs a home folder the test can redirect";
-#else
         temporaryHome = std::make_unique<TempHome>();
         ASSERT_TRUE(temporaryHome->available());
         home = temporaryHome->root();
-#endif
     }
 
     void TearDown() override { temporaryHome.reset(); }
 
-    static void setHome(const juce::String& path)
-    {
-#if JUCE_WINDOWS
-        juce::ignoreUnused(path);
-#else
-        setenv("HOME", path.toRawUTF8(), 1);
-#endif
-    }
+    void setHome(const juce::String& path) { temporaryHome->point(path); }
 
     juce::File presets() const { return home.getChildFile("Library/Audio/Presets"); }
     juce::File expectedFolder() const { return presets().getChildFile("BRESK Darariv/Uvo/Courbes"); }

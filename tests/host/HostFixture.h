@@ -15,7 +15,7 @@ namespace host
 inline juce::PluginDescription describe()
 {
     const auto found = findBundleTypes();
-    EXPECT_EQ(found.size(), 1) << bundle().getFullPathName();
+    EXPECT_EQ(found.size(), 1) << moduleToLoad().getFullPathName();
     return found.isEmpty() ? juce::PluginDescription() : *found[0];
 }
 

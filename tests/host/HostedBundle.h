@@ -12,12 +12,24 @@ namespace host
 {
 inline juce::File bundle() { return juce::File(UVO_VST3_BUNDLE); }
 
+// What the host is given to load. JUCE 7.0.5's hosting finds the module inside a bundle on
+// Linux, but on Windows hands the path straight to LoadLibrary, so there it is given the DLL
+// inside the bundle.
+inline juce::File moduleToLoad()
+{
+#if JUCE_WINDOWS
+    return bundle().getChildFile("Contents").getChildFile("x86_64-win").getChildFile(bundle().getFileName());
+#else
+    return bundle();
+#endif
+}
+
 // The bundle's plug-in types as the VST3 format finds them (one when all is well).
 inline juce::OwnedArray<juce::PluginDescription> findBundleTypes()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile(found, bundle().getFullPathName());
+    format.findAllTypesForFile(found, moduleToLoad().getFullPathName());
     return found;
 }
 
@@ -27,7 +39,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBundle(double sampleRate, 
     const auto found = findBundleTypes();
     if (found.size() != 1)
     {
-        error = juce::String(found.size()) + " plug-in types found in " + bundle().getFullPathName();
+        error = juce::String(found.size()) + " plug-in types found in " + moduleToLoad().getFullPathName();
         return nullptr;
     }
     juce::VST3PluginFormat format;

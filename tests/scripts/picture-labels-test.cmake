@@ -1,10 +1,11 @@
 # Every case named as a picture case exists in the test binary, so that the label
 # `pictures` never silently misses a renamed or removed case.
-#   cmake -DBINARY=<UvoTests> -DNAMES=<Suite.Case;...> -P picture-labels-test.cmake
+#   cmake -DBINARY=<UvoTests> -DNAMES=<Suite.Case;...> [-DEMULATOR=<runner;args...>] -P picture-labels-test.cmake
+# EMULATOR runs a cross-built binary here (Wine for the Windows build).
 cmake_minimum_required(VERSION 3.22)
 
 execute_process(
-    COMMAND "${BINARY}" --gtest_list_tests
+    COMMAND ${EMULATOR} "${BINARY}" --gtest_list_tests
     RESULT_VARIABLE result
     OUTPUT_VARIABLE listing
     ERROR_VARIABLE errors)

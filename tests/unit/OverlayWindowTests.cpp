@@ -79,13 +79,19 @@ protected:
         pumpMessages(100);
     }
 
-    // Any desktop window but the panel's own: the open menu.
+    // Any desktop window but the panel's own that takes clicks: the open menu. (On Windows JUCE
+    // draws a menu's shadow in desktop windows of its own, which take none.)
     static juce::Component* menuWindow(const juce::Component* except, const juce::Component* alsoExcept = nullptr)
     {
         auto& desktop = juce::Desktop::getInstance();
         for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent(i); c != except && c != alsoExcept && c->isShowing())
+        {
+            auto* c = desktop.getComponent(i);
+            bool takesClicks = false, childrenTakeClicks = false;
+            c->getInterceptsMouseClicks(takesClicks, childrenTakeClicks);
+            if (c != except && c != alsoExcept && c->isShowing() && takesClicks)
                 return c;
+        }
         return nullptr;
     }
 

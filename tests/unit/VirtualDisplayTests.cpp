@@ -95,8 +95,10 @@ TEST(HeadlessRun, ReachesNoXServer)
     ASSERT_NE(name, nullptr);
     EXPECT_STRNE(name, "");
     EXPECT_FALSE(xCanConnect()) << name;
-#endif
     EXPECT_TRUE(juce::Desktop::getInstance().getDisplays().displays.isEmpty());
+#else
+    GTEST_SKIP() << "only a Linux test process chooses its X server; elsewhere it has the system's display";
+#endif
 }
 
 UVO_REAL_WINDOW_SUITE(VirtualDisplayWindow);
