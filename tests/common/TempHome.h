@@ -17,7 +17,10 @@ class TempHome
 public:
     TempHome()
     {
-        home = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("uvo-home", "", false);
+        // A name no other test process can pick at the same moment: ctest runs many side by side,
+        // and two of them sharing one home would delete it under each other.
+        home = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                   .getChildFile("uvo-home-" + juce::Uuid().toString());
         if (home.createDirectory().wasOk())
             point(home.getFullPathName());
         else
