@@ -343,7 +343,7 @@ void CurvePainter::flattenOntoBackdrop(juce::Rectangle<int> pixels, const juce::
         if (rounding == PixelBlend::Rounding::nearest)
             PixelBlend::layerOverRow<3, PixelBlend::Rounding::nearest>(d, over.getLinePointer(row), width);
         else
-            blendOntoRgbRow(d, over.getLinePointer(row), width);
+            PixelBlend::layerOverRow<3>(d, over.getLinePointer(row), width);
     }
 }
 
@@ -363,8 +363,16 @@ void CurvePainter::updateBase(const Backdrop& backdrop, juce::Point<int> origin)
     baseValid = true;
 }
 
+juce::PixelARGB CurvePainter::liquidRowColour(const LiquidBody& liquid, int y, float scale) noexcept
+{
+    auto colour = liquid.pixelAt(0, (float) y / scale);
+    colour.blend(liquid.pixelAt(1, (float) y / scale));
+    return colour;
+}
+
 void CurvePainter::blendRows(juce::Image under, juce::Image& destination, juce::Rectangle<int> pixels, int wavesTop,
-                             int wavesBottom, juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale)
+                             int wavesBottom, juce::Rectangle<int> liquidPixels, const LiquidBody& liquid,
+                             const LiquidRows& liquidRows, float scale)
 {
     // RGB: the rows over the backdrop, into the flattened image. ARGB: the grid layer's rows,
     // into the composite.
@@ -398,8 +406,8 @@ void CurvePainter::blendRows(juce::Image under, juce::Image& destination, juce::
         {
             // Below the waves both liquid layers cover the whole row, with one colour each: the
             // second over the first is one colour too.
-            auto colour = liquid.pixelAt(0, (float) y / scale);
-            colour.blend(liquid.pixelAt(1, (float) y / scale));
+            const auto colour = y >= liquidRows.top && y < liquidRows.bottom ? liquidRows.colours[y - liquidRows.top]
+                                                                             : liquidRowColour(liquid, y, scale);
             if (opaque)
                 PixelBlend::colourOverRow<3>(d + 3 * liquidFrom, colour, liquidTo - liquidFrom);
             else
@@ -407,7 +415,7 @@ void CurvePainter::blendRows(juce::Image under, juce::Image& destination, juce::
         }
 
         if (opaque)
-            blendOntoRgbRow(d, overlay.getLinePointer(row), width);
+            PixelBlend::layerOverRow<3>(d, overlay.getLinePointer(row), width);
         else
             PixelBlend::layerOverRow<4>(d, overlay.getLinePointer(row), width);
     }
@@ -446,24 +454,55 @@ bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& sce
     const int wavesTop = juce::jmax(liquidPixels.getY(), (int) std::floor(liquid.wavesTop * s));
     const int wavesBottom = juce::jmin(liquidPixels.getBottom(), (int) std::ceil(liquid.wavesBottom * s));
 
-    // Only where the screen is painted: the clip, in tiles of the view.
+    // Only where the screen is painted: the clip, in tiles of the view. Neighbouring tiles in a
+    // row are blended together, as one run of pixels (the union of theirs).
     constexpr int tile = 32;
     juce::Rectangle<int> wavesNeeded;
     const auto tileStart = [](int v) { return (v >= 0 ? v / tile : -((tile - 1 - v) / tile)) * tile; };
-    const auto forEachTile = [&](auto&& paintTile)
+    const auto tilePixels = [&](int tx, int ty)
+    {
+        return (juce::Rectangle<int>(tx, ty, tile, tile).toFloat() * s)
+            .getSmallestIntegerContainer()
+            .expanded(1)
+            .getIntersection(bounds);
+    };
+    const auto forEachTile = [&](auto&& paintTiles)
     {
         for (int ty = tileStart(clip.getY()); ty < clip.getBottom(); ty += tile)
+        {
+            juce::Rectangle<int> run;
             for (int tx = tileStart(clip.getX()); tx < clip.getRight(); tx += tile)
             {
-                const juce::Rectangle<int> area(tx, ty, tile, tile);
-                if (!g.clipRegionIntersects(area))
-                    continue;
                 const auto pixels =
-                    (area.toFloat() * s).getSmallestIntegerContainer().expanded(1).getIntersection(bounds);
-                if (!pixels.isEmpty())
-                    paintTile(pixels);
+                    g.clipRegionIntersects({ tx, ty, tile, tile }) ? tilePixels(tx, ty) : juce::Rectangle<int>();
+                if (pixels.isEmpty())
+                {
+                    if (!run.isEmpty())
+                        paintTiles(run);
+                    run = {};
+                }
+                else
+                {
+                    run = run.isEmpty() ? pixels : run.getUnion(pixels);
+                }
             }
+            if (!run.isEmpty())
+                paintTiles(run);
+        }
     };
+
+    // The liquid's row colours for the rows the tiles cover.
+    LiquidRows liquidRows;
+    if (liquid.visible)
+    {
+        const int firstTile = tileStart(clip.getY()), lastTile = tileStart(clip.getBottom() - 1);
+        liquidRows.top = juce::jmax(wavesBottom, tilePixels(0, firstTile).getY());
+        liquidRows.bottom = juce::jmin(liquidPixels.getBottom(), tilePixels(0, lastTile).getBottom());
+        liquidRowColours.resize((size_t) juce::jmax(0, liquidRows.bottom - liquidRows.top));
+        for (int y = liquidRows.top; y < liquidRows.bottom; ++y)
+            liquidRowColours[(size_t) (y - liquidRows.top)] = liquidRowColour(liquid, y, s);
+        liquidRows.colours = liquidRowColours.data();
+    }
     juce::Point<int> origin;
     flat = backdropFits(backdrop, origin);
     if (flat)
@@ -483,14 +522,14 @@ bool CurvePainter::paintLayersAndLiquid(juce::Graphics& g, const CurveScene& sce
             {
                 // Over the backdrop the still rows go straight to the opaque image; only the
                 // waves' rows need the composite.
-                blendRows(base, flattened, pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+                blendRows(base, flattened, pixels, wavesTop, wavesBottom, liquidPixels, liquid, liquidRows, s);
                 if (waves && pixels.intersects(wavesBand))
                     blendRows(gridLayer, composite, pixels.getIntersection(wavesBand), wavesTop, wavesBottom,
-                              liquidPixels, liquid, s);
+                              liquidPixels, liquid, liquidRows, s);
             }
             else
             {
-                blendRows(gridLayer, composite, pixels, wavesTop, wavesBottom, liquidPixels, liquid, s);
+                blendRows(gridLayer, composite, pixels, wavesTop, wavesBottom, liquidPixels, liquid, liquidRows, s);
             }
             if (waves)
                 wavesNeeded = wavesNeeded.getUnion(pixels.getIntersection(wavesBand));

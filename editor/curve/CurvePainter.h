@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 struct LiquidBody;
 
@@ -95,9 +96,18 @@ private:
 
     // False when the layers cannot be blended here; flat: blended onto the backdrop.
     bool paintLayersAndLiquid(juce::Graphics& g, const CurveScene& scene, const Backdrop& backdrop, bool& flat);
+    // The liquid below its waves, as blendRows lays it: one colour a pixel row (its second layer
+    // over its first), worked out once a paint for the rows top to bottom.
+    struct LiquidRows
+    {
+        const juce::PixelARGB* colours = nullptr;
+        int top = 0, bottom = 0;
+    };
+    static juce::PixelARGB liquidRowColour(const LiquidBody& liquid, int y, float scale) noexcept;
     // The two layers with the liquid between them, blended row by row where the screen needs them.
     void blendRows(juce::Image under, juce::Image& destination, juce::Rectangle<int> pixels, int wavesTop,
-                   int wavesBottom, juce::Rectangle<int> liquidPixels, const LiquidBody& liquid, float scale);
+                   int wavesBottom, juce::Rectangle<int> liquidPixels, const LiquidBody& liquid,
+                   const LiquidRows& liquidRows, float scale);
     bool backdropFits(const Backdrop& backdrop, juce::Point<int>& origin) const;
     static void drawBackdrop(juce::Graphics& g, const Backdrop& backdrop);
     void updateBase(const Backdrop& backdrop, juce::Point<int> origin);
@@ -132,6 +142,7 @@ private:
     juce::Point<int> baseOrigin;
     bool baseValid = false;
     bool coversWholePixels = false;
+    std::vector<juce::PixelARGB> liquidRowColours; // reused from paint to paint
 
     // The painter's own paths and fills, reused from paint to paint.
     mutable juce::Path handlePath, dropPath;

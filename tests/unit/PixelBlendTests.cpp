@@ -40,7 +40,7 @@ std::vector<juce::uint8> randomBytes(int count, int seed)
 TEST(PixelBlend, LayerRowsMatchJuceOverRgbAndArgbAtEveryLength)
 {
     // Lengths around the four-pixel steps of the vector path, so its tail is covered too.
-    for (int length : { 1, 3, 4, 5, 8, 9, 61 })
+    for (int length : { 1, 3, 4, 5, 8, 9, 16, 17, 61 })
     {
         const auto layer = layerPixels(length);
         const auto* s = reinterpret_cast<const juce::uint8*>(layer.data());
@@ -53,7 +53,7 @@ TEST(PixelBlend, LayerRowsMatchJuceOverRgbAndArgbAtEveryLength)
             expectedRgb[(size_t) x].blend(layer[(size_t) x]);
 
         PixelBlend::layerOverRow<3>(rgb.data(), s, length);
-        blendOntoRgbRow(rgbSimd.data(), s, length);
+        PixelBlend::layerOverRowScalar<3>(rgbSimd.data(), s, length);
         EXPECT_EQ(std::memcmp(rgb.data(), expectedRgb.data(), rgb.size()), 0) << length << " pixels";
         EXPECT_EQ(rgbSimd, rgb) << length << " pixels, vector path";
 
@@ -69,24 +69,95 @@ TEST(PixelBlend, LayerRowsMatchJuceOverRgbAndArgbAtEveryLength)
 
 TEST(PixelBlend, OneColourRowsMatchJuce)
 {
-    for (const auto& colour : layerPixels(40))
-    {
-        auto rgb = randomBytes(3 * 7, 5);
-        auto argb = randomBytes(4 * 7, 6);
-        std::vector<juce::PixelRGB> expectedRgb(7);
-        std::vector<juce::PixelARGB> expectedArgb(7);
-        std::memcpy(expectedRgb.data(), rgb.data(), rgb.size());
-        std::memcpy(expectedArgb.data(), argb.data(), argb.size());
-        for (int x = 0; x < 7; ++x)
+    // Lengths around the 16-byte blocks of the vector path and the three blocks of its RGB pattern.
+    for (int length : { 1, 5, 7, 16, 17, 21, 40 })
+        for (const auto& colour : layerPixels(40))
         {
-            expectedRgb[(size_t) x].blend(colour);
-            expectedArgb[(size_t) x].blend(colour);
+            auto rgb = randomBytes(3 * length, 5);
+            auto argb = randomBytes(4 * length, 6);
+            std::vector<juce::PixelRGB> expectedRgb((size_t) length);
+            std::vector<juce::PixelARGB> expectedArgb((size_t) length);
+            std::memcpy(expectedRgb.data(), rgb.data(), rgb.size());
+            std::memcpy(expectedArgb.data(), argb.data(), argb.size());
+            for (int x = 0; x < length; ++x)
+            {
+                expectedRgb[(size_t) x].blend(colour);
+                expectedArgb[(size_t) x].blend(colour);
+            }
+            PixelBlend::colourOverRow<3>(rgb.data(), colour, length);
+            PixelBlend::colourOverRow<4>(argb.data(), colour, length);
+            EXPECT_EQ(std::memcmp(rgb.data(), expectedRgb.data(), rgb.size()), 0) << length << " pixels";
+            EXPECT_EQ(std::memcmp(argb.data(), expectedArgb.data(), argb.size()), 0) << length << " pixels";
         }
-        PixelBlend::colourOverRow<3>(rgb.data(), colour, 7);
-        PixelBlend::colourOverRow<4>(argb.data(), colour, 7);
-        EXPECT_EQ(std::memcmp(rgb.data(), expectedRgb.data(), rgb.size()), 0);
-        EXPECT_EQ(std::memcmp(argb.data(), expectedArgb.data(), argb.size()), 0);
+}
+
+namespace
+{
+// A row of destination pixels between guard bytes, at an odd address, to catch a vector path
+// that reads or writes past either end of its row.
+struct GuardedRow
+{
+    static constexpr int guard = 19;
+
+    GuardedRow(int bytes, int seed) : storage(randomBytes(bytes + 2 * guard + 1, seed)), size(bytes) {}
+    juce::uint8* data() { return storage.data() + guard + 1; }
+    std::vector<juce::uint8> storage;
+    int size;
+};
+
+// Layer rows of any bytes, premultiplied or not (the clamp), with runs of clear pixels of any
+// length and position (the vector path skips clear blocks).
+std::vector<juce::uint8> randomLayerRow(int numPixels, juce::Random& random)
+{
+    std::vector<juce::uint8> row((size_t) (4 * numPixels));
+    for (int x = 0; x < numPixels;)
+    {
+        const int run = 1 + random.nextInt(9);
+        const int kind = random.nextInt(4);
+        for (int i = 0; i < run && x < numPixels; ++i, ++x)
+            for (int c = 0; c < 4; ++c)
+                row[(size_t) (4 * x + c)] =
+                    kind == 0 ? 0 : (kind == 1 && c == 3 ? 255 : (juce::uint8) random.nextInt(256));
     }
+    return row;
+}
+
+template <int destBytes, PixelBlend::Rounding rounding>
+void expectLayerRowsAsThePlainLoop(int length, juce::Random& random)
+{
+    const auto layer = randomLayerRow(length, random);
+    GuardedRow vector(destBytes * length, random.nextInt()), plain = vector;
+    PixelBlend::layerOverRow<destBytes, rounding>(vector.data(), layer.data(), length);
+    PixelBlend::layerOverRowScalar<destBytes, rounding>(plain.data(), layer.data(), length);
+    EXPECT_EQ(vector.storage, plain.storage)
+        << length << " pixels of " << destBytes << " bytes, rounding " << (int) rounding;
+}
+
+template <int destBytes> void expectColourRowsAsThePlainLoop(int length, juce::Random& random)
+{
+    juce::PixelARGB colour;
+    colour.setARGB((juce::uint8) random.nextInt(256), (juce::uint8) random.nextInt(256),
+                   (juce::uint8) random.nextInt(256), (juce::uint8) random.nextInt(256));
+    GuardedRow vector(destBytes * length, random.nextInt()), plain = vector;
+    PixelBlend::colourOverRow<destBytes>(vector.data(), colour, length);
+    PixelBlend::colourOverRowScalar<destBytes>(plain.data(), colour, length);
+    EXPECT_EQ(vector.storage, plain.storage) << length << " pixels of " << destBytes << " bytes";
+}
+} // namespace
+
+TEST(PixelBlend, RowsGiveThePlainLoopsPixelsOnRandomRowsOfEveryLength)
+{
+    juce::Random random(2024);
+    for (int length = 0; length <= 70; ++length)
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            expectLayerRowsAsThePlainLoop<3, PixelBlend::Rounding::down>(length, random);
+            expectLayerRowsAsThePlainLoop<3, PixelBlend::Rounding::nearest>(length, random);
+            expectLayerRowsAsThePlainLoop<4, PixelBlend::Rounding::down>(length, random);
+            expectLayerRowsAsThePlainLoop<4, PixelBlend::Rounding::nearest>(length, random);
+            expectColourRowsAsThePlainLoop<3>(length, random);
+            expectColourRowsAsThePlainLoop<4>(length, random);
+        }
 }
 
 TEST(PixelBlend, NearestRoundingDiffersFromJuceByAtMostOneStep)
