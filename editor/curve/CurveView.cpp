@@ -176,6 +176,8 @@ void CurveView::repaintMovedParts(bool pulseShown)
     bandSurface = surface;
 }
 
+void CurveView::backdropChanged() { repaint(); }
+
 void CurveView::setEditMode(bool on)
 {
     if (on == editMode)
