@@ -5,7 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::vector<juce::uint16>& rows)
+void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::vector<juce::uint16>& rows,
+                     EnlargeShortcut shortcut)
 {
     const juce::Image::BitmapData src(source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData dst(destination, juce::Image::BitmapData::writeOnly);
@@ -46,12 +47,71 @@ void enlargeBilinear(const juce::Image& source, juce::Image& destination, std::v
     const int rowBytes = sw * channels;
     const int lastWholeRead = rowBytes >= 4 ? (rowBytes - 4) / channels * channels : -1;
 
+    const bool doubling = shortcut == EnlargeShortcut::allowed && dw == 2 * sw;
+
     const auto widen = [&](int sourceRow, juce::uint16* out)
     {
         const auto* line = src.getLinePointer(sourceRow);
+        // Twice as wide: the first and last pixels are the source's own (their positions clamp);
+        // between them, pixels 2i + 1 and 2i + 2 lie a quarter of a pixel right of source pixel i
+        // and a quarter left of pixel i + 1, so their weights are 64 and 192 everywhere.
+        const auto doubleRow = [&](auto channelCount)
+        {
+            constexpr int n = decltype(channelCount)::value;
+            for (int c = 0; c < n; ++c)
+            {
+                out[c] = line[c];
+                out[(dw - 1) * n + c] = line[(sw - 1) * n + c];
+            }
+            auto* o = out + n;
+            int i = 0;
+#if UVO_BLEND_SSE2
+            if constexpr (n == 3 || n == 4)
+            {
+                // Both pixels of a pair at once: lanes 0-3 the first, 4-7 the second, from the
+                // same two source pixels read as four bytes each (as in the general path, reads
+                // that would leave the row go to the plain loop).
+                const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(128);
+                const __m128i weightA = _mm_set_epi16(64, 64, 64, 64, 192, 192, 192, 192);
+                const __m128i weightB = _mm_set_epi16(192, 192, 192, 192, 64, 64, 64, 64);
+                const auto twice = [line, zero](int offset)
+                {
+                    juce::uint32 v;
+                    std::memcpy(&v, line + offset, 4);
+                    const __m128i p = _mm_cvtsi32_si128((int) v);
+                    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(p, p), zero);
+                };
+                for (; i + 1 < sw && (i + 1) * n <= lastWholeRead; ++i, o += 2 * n)
+                {
+                    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(twice(i * n), weightA),
+                                                                    _mm_mullo_epi16(twice((i + 1) * n), weightB)),
+                                                      round);
+                    alignas(16) juce::uint16 lanes[8];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_srli_epi16(sum, 8));
+                    std::memcpy(o, lanes, n * sizeof(juce::uint16));
+                    std::memcpy(o + n, lanes + 4, n * sizeof(juce::uint16));
+                }
+            }
+#endif
+            for (; i + 1 < sw; ++i, o += 2 * n)
+            {
+                const auto* a = line + i * n;
+                const auto* b = a + n;
+                for (int c = 0; c < n; ++c)
+                {
+                    o[c] = (juce::uint16)((a[c] * 192 + b[c] * 64 + 128) >> 8);
+                    o[n + c] = (juce::uint16)((a[c] * 64 + b[c] * 192 + 128) >> 8);
+                }
+            }
+        };
         const auto blend = [&](auto channelCount)
         {
             constexpr int n = decltype(channelCount)::value;
+            if (doubling)
+            {
+                doubleRow(channelCount);
+                return;
+            }
             int x = 0;
 #if UVO_BLEND_SSE2
             // Two destination pixels at a time, each channel in a 16-bit lane: a * (256 - w) +

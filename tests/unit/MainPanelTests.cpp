@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -1059,6 +1060,48 @@ TEST(BackdropEnlargement, LooksAsJucesBilinearFilteringDrawsIt)
                                           noise ? 0 : 1, &where),
                           0)
                     << "within " << where.toString();
+            }
+}
+
+// Doubling the width takes a shortcut, which must give the general path's result to the bit:
+// noise in every format the panel may hand over, at the sizes the panel doubles (quarter to
+// design, design to device at scale 2) and at small and odd ones where the row's ends and the
+// four-byte reads meet; heights doubled or not, and widths one short of doubling (no shortcut).
+TEST(BackdropEnlargement, DoublingTheWidthGivesTheGeneralResult)
+{
+    juce::Random random(1217);
+    std::vector<juce::uint16> scratch, generalScratch;
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB, juce::Image::SingleChannel })
+        for (const auto size : { juce::Point<int>(230, 100), juce::Point<int>(460, 200), juce::Point<int>(920, 400),
+                                 juce::Point<int>(1, 1), juce::Point<int>(2, 3), juce::Point<int>(3, 2),
+                                 juce::Point<int>(7, 5), juce::Point<int>(461, 3) })
+            for (const auto enlarged : { size * 2, juce::Point<int>(size.x * 2, size.y * 2 + 1),
+                                         juce::Point<int>(size.x * 2, size.y), juce::Point<int>(size.x * 2 - 1, size.y * 2) })
+            {
+                if (enlarged.x < size.x)
+                    continue;
+                SCOPED_TRACE(juce::String((int) format) + ": " + size.toString() + " to " + enlarged.toString());
+                juce::Image source(format, size.x, size.y, false);
+                {
+                    const juce::Image::BitmapData pixels(source, juce::Image::BitmapData::writeOnly);
+                    for (int y = 0; y < size.y; ++y)
+                        for (int x = 0; x < size.x * pixels.pixelStride; ++x)
+                            pixels.getLinePointer(y)[x] = (juce::uint8) random.nextInt(256);
+                }
+                juce::Image shortcut(format, enlarged.x, enlarged.y, true), general(format, enlarged.x, enlarged.y, true);
+                enlargeBilinear(source, shortcut, scratch);
+                enlargeBilinear(source, general, generalScratch, EnlargeShortcut::none);
+
+                const juce::Image::BitmapData a(shortcut, juce::Image::BitmapData::readOnly);
+                const juce::Image::BitmapData b(general, juce::Image::BitmapData::readOnly);
+                int differing = 0;
+                for (int y = 0; y < enlarged.y; ++y)
+                    differing += std::memcmp(a.getLinePointer(y), b.getLinePointer(y),
+                                             (size_t) (enlarged.x * a.pixelStride))
+                                         != 0
+                                     ? 1
+                                     : 0;
+                EXPECT_EQ(differing, 0) << "rows differ";
             }
 }
 
