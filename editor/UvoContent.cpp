@@ -455,6 +455,10 @@ void UvoContent::tick()
         --activityTicks;
 
     // Full repaints (new backdrop frame) at 8 or 4 per second; the live wave in between.
+    // (Making the frame on the tick and repainting only the tiles whose pixels changed, where
+    // about 15 % of the pixels change, was measured in a real window: no cheaper, as the whole
+    // frame must still be made and each rectangle costs the window a clear, a paint pass and a
+    // put to the server.)
     const bool fast = curveMoved || activityTicks > 0;
     const double interval = fast ? 0.125 : 0.25;
     const double time = environment.clock();

@@ -157,7 +157,9 @@ void CurveView::repaintMovedParts(bool pulseShown)
     // The liquid's colours run from its surface to the bottom: when the surface moved, all of
     // it below the higher of the two surfaces changes. A move too small to change any colour by
     // a visible step (the gradient shifted by less than 1/256 of its height) repaints only the
-    // waves, and is caught up once the moves add up.
+    // waves, and is caught up once the moves add up. (Blending the frame on the tick and
+    // repainting only the pixels that differ was measured in a real window: no cheaper, as the
+    // rows must still be blended to be compared and each extra rectangle costs the window.)
     const float surface = liquidSurface();
     const float H = (float) getHeight();
     const float tolerance = juce::jmax(H - surface, 1.0f) / 256.0f;
@@ -175,8 +177,6 @@ void CurveView::repaintMovedParts(bool pulseShown)
     }
     bandSurface = surface;
 }
-
-void CurveView::backdropChanged() { repaint(); }
 
 void CurveView::setEditMode(bool on)
 {

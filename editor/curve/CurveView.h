@@ -89,9 +89,6 @@ public:
     // The view is opaque while it paints every pixel over one (see paint).
     using Backdrop = CurvePainter::Backdrop;
     std::function<Backdrop()> backdropProvider;
-    // Told by the owner when the backdrop's pixels changed outside a paint: the view redraws
-    // what that changes of it.
-    void backdropChanged();
 
     const juce::Image& getGridLayer() const noexcept { return painter.getGridLayer(); }
     const juce::Image& getOverlayLayer() const noexcept { return painter.getOverlayLayer(); }
