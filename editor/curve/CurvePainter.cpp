@@ -233,28 +233,27 @@ void CurvePainter::paintOverlayLayer(const CurveScene& scene, float scale)
     const auto plot = scene.plot.area();
     const float w = plot.getWidth(), h = plot.getHeight();
     const float bottom = CurvePlot::top + h;
-    const juce::PathStrokeType roundStroke6(6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const juce::PathStrokeType roundStroke2(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    // The area under a curve, its soft glow and its line: the displayed curve, or in edit mode
+    // the custom curve, a little fainter.
+    const auto paintCurve = [&](const juce::Path& fill, const juce::Path& line, int topAlpha, int bottomAlpha,
+                                int glowAlpha)
+    {
+        curveAreaFill.apply(g, withAlphaByte(Palette::accent, topAlpha), { 0.0f, CurvePlot::top },
+                            withAlphaByte(Palette::deep, bottomAlpha), { 0.0f, bottom }, false);
+        g.fillPath(fill);
+        g.setColour(withAlphaByte(Palette::accent, glowAlpha));
+        g.strokePath(line, juce::PathStrokeType(6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour(Palette::accent);
+        g.strokePath(line, juce::PathStrokeType(2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
 
     if (!scene.editMode)
     {
-        curveAreaFill.apply(g, withAlphaByte(Palette::accent, 76), { 0.0f, CurvePlot::top },
-                            withAlphaByte(Palette::deep, 15), { 0.0f, bottom }, false);
-        g.fillPath(curveFill);
-        g.setColour(withAlphaByte(Palette::accent, 46));
-        g.strokePath(curveLine, roundStroke6);
-        g.setColour(Palette::accent);
-        g.strokePath(curveLine, roundStroke2);
+        paintCurve(curveFill, curveLine, 76, 15, 46);
     }
     else
     {
-        curveAreaFill.apply(g, withAlphaByte(Palette::accent, 56), { 0.0f, CurvePlot::top },
-                            withAlphaByte(Palette::deep, 10), { 0.0f, bottom }, false);
-        g.fillPath(shapeFill);
-        g.setColour(withAlphaByte(Palette::accent, 41));
-        g.strokePath(shapeLine, roundStroke6);
-        g.setColour(Palette::accent);
-        g.strokePath(shapeLine, roundStroke2);
+        paintCurve(shapeFill, shapeLine, 56, 10, 41);
         g.setColour(withAlphaByte(Palette::white, 115));
         g.strokePath(curveLine, juce::PathStrokeType(1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
